@@ -1,0 +1,52 @@
+#pragma once
+// A headless engine for tests: a throw-away preference folder, a fixed seed,
+// and helpers to step game time.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/prefs/PreferenceStore.h"
+
+namespace hh::test {
+
+/// A fresh empty folder under the system's temp folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct TestEngineOptions {
+    uint64_t seed = 1;
+    std::filesystem::path contentDir;  // empty: no project
+    bool installSystems = false;       // physics, navigation, input, ...
+};
+
+class TestEngine {
+public:
+    explicit TestEngine(TestEngineOptions options = {});
+    ~TestEngine();
+
+    Engine& operator*() { return *engine; }
+    Engine* operator->() { return engine.get(); }
+
+    /// Runs frames of `dt` seconds until `seconds` of real frame time have passed.
+    void Run(double seconds, double dt = 1.0 / 60.0);
+    void Frames(int n, double dt = 1.0 / 60.0);
+    /// Adds scene text under a name and loads it now; fails the test on error.
+    void LoadText(const std::string& name, const std::string& json);
+
+    TempDir prefsDir;
+    std::unique_ptr<PreferenceStore> prefs;
+    std::unique_ptr<Engine> engine;
+};
+
+/// The repository's content folder (scenes/).
+std::filesystem::path ContentDir();
+
+}  // namespace hh::test
