@@ -364,14 +364,38 @@ std::vector<SceneObject*> Engine::FindAllByName(std::string_view name, bool incl
 
 SceneObject* Engine::FindPath(std::string_view path) const {
     if (path.starts_with('/')) path.remove_prefix(1);
+    if (path.empty()) return nullptr;
     size_t slash = path.find('/');
     std::string_view rootName = path.substr(0, slash);
-    for (auto& r : roots_) {
-        if (r->Name() != rootName || r->IsDestroying()) continue;
-        if (slash == std::string_view::npos) return r.get();
-        if (SceneObject* o = r->FindChild(path.substr(slash + 1))) return o;
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    // Roots have no parent object to search, so match them here the way
+    // SceneObject::FindChild matches children ("Name" or "Name[k]").
+    SceneObject* root = nullptr;
+    for (auto& r : roots_)
+        if (r->Name() == rootName && !r->IsDestroying()) {
+            root = r.get();
+            break;
+        }
+    if (!root && rootName.size() > 3 && rootName.back() == ']') {
+        size_t open = rootName.rfind('[');
+        if (open != std::string_view::npos && open > 0) {
+            std::string_view name = rootName.substr(0, open);
+            size_t k = 0;
+            bool digits = open + 1 < rootName.size() - 1;
+            for (size_t i = open + 1; i + 1 < rootName.size(); ++i) {
+                digits = digits && rootName[i] >= '0' && rootName[i] <= '9';
+                if (digits) k = k * 10 + static_cast<size_t>(rootName[i] - '0');
+            }
+            if (digits)
+                for (auto& r : roots_)
+                    if (r->Name() == name && !r->IsDestroying() && k-- == 0) {
+                        root = r.get();
+                        break;
+                    }
+        }
     }
-    return nullptr;
+    if (!root) return nullptr;
+    return rest.empty() ? root : root->FindChild(rest);
 }
 
 // ---- layers ----

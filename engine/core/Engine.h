@@ -85,6 +85,7 @@ public:
     void DontDestroyOnLoad(SceneObject* object);
 
     size_t RootCount() const { return roots_.size(); }
+    const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
     SceneObject* Root(size_t i) const { return i < roots_.size() ? roots_[i].get() : nullptr; }
     /// Objects by name, tag or path; active ones only unless asked.
     SceneObject* FindByName(std::string_view name, bool includeInactive = false) const;

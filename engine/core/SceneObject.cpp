@@ -36,24 +36,48 @@ void SceneObject::SetActiveInHierarchy(bool active) {
     for (auto& c : children_) c->SetActiveInHierarchy(activeInHierarchy_);
 }
 
+namespace {
+// "Door[2]" names the third child called "Door"; a plain name the first.
+bool SplitIndexed(std::string_view part, std::string_view& name, size_t& index) {
+    if (part.size() < 4 || part.back() != ']') return false;
+    size_t open = part.rfind('[');
+    if (open == std::string_view::npos || open == 0 || open + 2 > part.size() - 1) return false;
+    size_t value = 0;
+    for (size_t i = open + 1; i + 1 < part.size(); ++i) {
+        if (part[i] < '0' || part[i] > '9') return false;
+        value = value * 10 + static_cast<size_t>(part[i] - '0');
+        if (value > 1000000) return false;
+    }
+    name = part.substr(0, open);
+    index = value;
+    return true;
+}
+}  // namespace
+
+SceneObject* SceneObject::FindChildNamed(std::string_view part) const {
+    for (auto& c : children_)
+        if (c->name_ == part && !c->destroying_) return c.get();
+    std::string_view name;
+    size_t index = 0;
+    if (!SplitIndexed(part, name, index)) return nullptr;
+    for (auto& c : children_) {
+        if (c->name_ != name || c->destroying_) continue;
+        if (index-- == 0) return c.get();
+    }
+    return nullptr;
+}
+
 SceneObject* SceneObject::FindChild(std::string_view path) const {
     const SceneObject* cur = this;
     while (!path.empty() && cur) {
         size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
-        const SceneObject* next = nullptr;
-        if (part == ".") {
-            next = cur;
-        } else if (part == "..") {
-            next = cur->parent_;
-        } else {
-            for (auto& c : cur->children_)
-                if (c->name_ == part && !c->destroying_) {
-                    next = c.get();
-                    break;
-                }
-        }
-        cur = next;
+        if (part == ".")
+            ; // stays
+        else if (part == "..")
+            cur = cur->parent_;
+        else
+            cur = cur->FindChildNamed(part);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
     return const_cast<SceneObject*>(cur);
@@ -72,9 +96,21 @@ int SceneObject::SiblingIndex() const {
     return -1;
 }
 
+std::string SceneObject::PathPart(const std::vector<std::unique_ptr<SceneObject>>& siblings) const {
+    // Siblings sharing a name are told apart by their place among namesakes.
+    size_t before = 0, total = 0;
+    for (auto& s : siblings) {
+        if (s->name_ != name_ || s->destroying_) continue;
+        if (s.get() == this) before = total;
+        ++total;
+    }
+    if (total <= 1 || before == 0) return name_;
+    return name_ + "[" + std::to_string(before) + "]";
+}
+
 std::string SceneObject::Path() const {
-    if (!parent_) return name_;
-    return parent_->Path() + "/" + name_;
+    if (!parent_) return attached_ ? PathPart(engine_->Roots()) : name_;
+    return parent_->Path() + "/" + PathPart(parent_->children_);
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {

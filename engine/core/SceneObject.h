@@ -52,7 +52,8 @@ public:
     /// keepWorldPose keeps where it is in the world; otherwise its local pose is kept.
     void SetParent(SceneObject* parent, bool keepWorldPose = true);
     int SiblingIndex() const;
-    /// Names from the root joined with '/'.
+    /// Names from the root joined with '/'; a name shared with earlier
+    /// siblings gets its place among them: "House/Door[2]".
     std::string Path() const;
 
     // Transform: local values relative to the parent; world values computed.
@@ -136,6 +137,8 @@ private:
     void RefreshActive(bool parentActive);
     void SetActiveInHierarchy(bool active);
     void Die() { Kill(); }
+    SceneObject* FindChildNamed(std::string_view part) const;
+    std::string PathPart(const std::vector<std::unique_ptr<SceneObject>>& siblings) const;
 
     Engine* engine_;
     std::string name_;

@@ -35,4 +35,8 @@ private:
     std::map<std::string, Handler, std::less<>> handlers_;
 };
 
+/// The engine's own ops: step, load, get, set, call, find, objects, pref_get,
+/// pref_set, log, quit, time_scale. `frameTime` is the default step of "step".
+void RegisterCoreAutomation(AutomationOps& ops, double frameTime);
+
 }  // namespace hh

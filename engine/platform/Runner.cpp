@@ -1,0 +1,214 @@
+#include "engine/platform/Runner.h"
+
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneLibrary.h"
+#include "engine/platform/AutomationOps.h"
+#include "engine/platform/EngineSetup.h"
+#include "engine/platform/Window.h"
+#include "engine/prefs/PreferenceStore.h"
+
+namespace hh {
+
+namespace fs = std::filesystem;
+
+namespace {
+volatile std::sig_atomic_t gStop = 0;
+extern "C" void OnStopSignal(int) { gStop = 1; }
+
+bool ParseNumber(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0';
+}
+
+bool ParseInteger(const std::string& s, long long& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return !s.empty() && end && *end == '\0' && errno == 0;
+}
+}  // namespace
+
+std::string RunUsage() {
+    return "usage: hollowhouse [options]\n"
+           "  --headless          no window, no sound; fixed frame time, seeded randomness\n"
+           "  --automation        drive the game with JSON lines on stdin/stdout (docs/automation.md)\n"
+           "  --dt S              headless frame time in seconds (default 0.016667)\n"
+           "  --seed N            random seed (default 1 headless, the clock in a window)\n"
+           "  --scene NAME        start in this scene instead of the first of the scene list\n"
+           "  --frames N          stop after N frames\n"
+           "  --prefs DIR         keep preferences in DIR (default: the user's data folder)\n"
+           "  --content DIR       the scenes folder (default: found beside the executable)\n"
+           "  --size WxH          window size (default 1280x720)\n"
+           "  --fullscreen        start in full screen (F11 toggles)\n"
+           "  --debug-draw        draw colliders, triggers and the navigation mesh\n"
+           "  --quiet             keep information lines off stderr\n";
+}
+
+std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, std::string* error,
+                                          bool* helpShown) {
+    RunOptions o;
+    auto fail = [&](std::string what) -> std::optional<RunOptions> {
+        if (error) *error = std::move(what);
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* name) -> const std::string* {
+            if (i + 1 >= args.size()) return nullptr;
+            (void)name;
+            return &args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            if (helpShown) *helpShown = true;
+            return std::nullopt;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--automation") {
+            o.automation = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--debug-draw") {
+            o.debugDraw = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--dt") {
+            const std::string* v = value("--dt");
+            double d;
+            if (!v || !ParseNumber(*v, d) || !(d > 0.0 && d <= 1.0)) return fail("--dt needs seconds between 0 and 1");
+            o.frameTime = d;
+        } else if (a == "--seed") {
+            const std::string* v = value("--seed");
+            long long n;
+            if (!v || !ParseInteger(*v, n) || n < 0) return fail("--seed needs a whole number of 0 or more");
+            o.seed = static_cast<uint64_t>(n);
+            o.seedGiven = true;
+        } else if (a == "--scene") {
+            const std::string* v = value("--scene");
+            if (!v || v->empty()) return fail("--scene needs a scene name");
+            o.scene = *v;
+        } else if (a == "--frames") {
+            const std::string* v = value("--frames");
+            long long n;
+            if (!v || !ParseInteger(*v, n) || n < 0) return fail("--frames needs a whole number of 0 or more");
+            o.frames = n;
+        } else if (a == "--prefs") {
+            const std::string* v = value("--prefs");
+            if (!v || v->empty()) return fail("--prefs needs a folder");
+            o.prefsDir = *v;
+        } else if (a == "--content") {
+            const std::string* v = value("--content");
+            if (!v || v->empty()) return fail("--content needs a folder");
+            o.contentDir = *v;
+        } else if (a == "--size") {
+            const std::string* v = value("--size");
+            int w = 0, h = 0;
+            char x = 0;
+            if (!v || std::sscanf(v->c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 160 ||
+                h < 120 || w > 16384 || h > 16384)
+                return fail("--size needs WIDTHxHEIGHT, e.g. 1280x720");
+            o.width = w;
+            o.height = h;
+        } else {
+            return fail("unknown option \"" + a + "\" (try --help)");
+        }
+    }
+    return o;
+}
+
+fs::path FindContentDir(const RunOptions& options, const char* argv0) {
+    if (!options.contentDir.empty()) return options.contentDir;
+    if (const char* env = std::getenv("HOLLOWHOUSE_CONTENT"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    fs::path dir = exe.parent_path();
+    for (const fs::path& candidate : {dir / "scenes", dir / ".." / "share" / "hollowhouse" / "scenes"})
+        if (fs::exists(candidate / "project.json", ec)) return candidate;
+    return fs::path(HH_SOURCE_DIR) / "scenes";
+}
+
+namespace {
+
+int AutomationLoop(Engine& engine, const AutomationOps& ops) {
+    std::string line;
+    while (!engine.QuitRequested() && !gStop && std::getline(std::cin, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::string reply = ops.HandleLine(engine, line);
+        std::fwrite(reply.data(), 1, reply.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunGame(const RunOptions& options, const GameHooks& hooks, const char* argv0) {
+    Log::SetQuiet(options.quiet || options.automation);
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+
+    fs::path prefsDir = options.prefsDir.empty() ? PreferenceStore::DefaultDirectory() : options.prefsDir;
+    PreferenceStore prefs(prefsDir);
+
+    EngineConfig cfg;
+    cfg.headless = options.headless;
+    cfg.contentDir = FindContentDir(options, argv0);
+    cfg.seed = options.seedGiven || options.headless
+                   ? options.seed
+                   : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    Engine engine(cfg);
+    engine.SetPrefs(&prefs);
+
+    std::string err;
+    if (!engine.Scenes().LoadProject(&err)) {
+        Log::Error(err);
+        return 1;
+    }
+    SetupEngine(engine, options);
+    if (hooks.registerTypes) hooks.registerTypes(engine.Types());
+
+    std::unique_ptr<Window> window;
+    if (!options.headless) {
+        window = Window::Open(engine, options, &err);
+        if (!window) {
+            Log::Error("cannot open a window (" + err + "); run with --headless where there is no display");
+            return 1;
+        }
+    }
+
+    std::string start = options.scene;
+    if (start.empty() && !engine.Scenes().SceneList().empty()) start = engine.Scenes().SceneList().front();
+    if (start.empty()) {
+        Log::Error("the scene list in project.json is empty");
+        return 1;
+    }
+    if (!engine.LoadSceneNow(start, &err)) return 1;
+
+    int code = 0;
+    if (options.automation) {
+        AutomationOps ops;
+        RegisterCoreAutomation(ops, options.frameTime);
+        RegisterEngineAutomation(engine, ops);
+        if (hooks.extendAutomation) hooks.extendAutomation(engine, ops);
+        code = AutomationLoop(engine, ops);
+    } else if (window) {
+        code = window->Loop(options.frames);
+    } else {
+        for (long long f = 0; (options.frames < 0 || f < options.frames) && !engine.QuitRequested() && !gStop; ++f)
+            engine.Frame(options.frameTime);
+    }
+    if (!prefs.Flush() && prefs.HasUnsavedChanges()) Log::Error("the preferences could not be saved at quit");
+    return code;
+}
+
+}  // namespace hh
