@@ -81,6 +81,8 @@ private:
     friend class Engine;
     friend class TypeRegistry;
     friend class SceneBuilder;
+    friend class Scheduler;
+    friend struct Sequence::promise_type;
 
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
@@ -91,6 +93,10 @@ private:
     bool live_ = false;      // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
     bool registered_ = false;  // in the engine's tick lists
+    // Counts kept by the scheduler, so that stopping a component that has no
+    // sequences or calls (nearly all of them) costs nothing.
+    int runningSequences_ = 0;
+    int pendingCalls_ = 0;
 };
 
 }  // namespace hh

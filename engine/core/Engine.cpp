@@ -247,15 +247,15 @@ void Engine::DestroyComponentNow(Component* c) {
     OnComponentLiveChanged(*c, false);
     if (c->created_) c->OnDestroy();
     c->destroyed_ = true;
-    scheduler_.StopSequencesOf(c);
-    scheduler_.CancelCallsOf(c);
+    // Its life token dies here; the sweep after the tear-down ends its
+    // sequences and calls in one pass over the scheduler.
     c->Die();
     tickListsDirty_ = true;
 }
 
-void Engine::DestroyNow(SceneObject* object) {
+void Engine::TearDown(SceneObject& object) {
     // Disable the whole tree first (so no OnDisable sees a half-destroyed
-    // sibling), then destroy components children first, then free.
+    // sibling), then destroy components children first.
     std::function<void(SceneObject&)> disable = [&](SceneObject& o) {
         for (auto& c : o.components_) OnComponentLiveChanged(*c, false);
         for (auto& ch : o.children_) disable(*ch);
@@ -266,8 +266,13 @@ void Engine::DestroyNow(SceneObject* object) {
         o.activeInHierarchy_ = false;
         o.Die();
     };
-    disable(*object);
-    destroy(*object);
+    disable(object);
+    destroy(object);
+    scheduler_.SweepDeadOwners();
+}
+
+void Engine::DestroyNow(SceneObject* object) {
+    TearDown(*object);
     CompactTickLists();
     if (object->parent_) {
         auto& sib = object->parent_->children_;
@@ -285,6 +290,7 @@ void Engine::ProcessDestroys() {
             if (c->IsDead()) continue;
             SceneObject& o = c->Object();
             DestroyComponentNow(c);
+            scheduler_.SweepDeadOwners();
             CompactTickLists();
             std::erase_if(o.components_, [c](auto& p) { return p.get() == c; });
         }
@@ -450,11 +456,14 @@ bool Engine::LoadSceneNow(std::string_view name, std::string* error) {
 
 void Engine::UnloadScene() {
     for (auto& s : systems_) s->SceneUnloading(*this);
-    std::vector<SceneObject*> doomed;
+    // One pass over the whole scene: tear every doomed tree down, then drop
+    // them together (per-root removal would be quadratic in a big scene).
     for (auto& r : roots_)
-        if (!r->persistent_) doomed.push_back(r.get());
-    for (SceneObject* o : doomed) o->destroying_ = true;
-    for (SceneObject* o : doomed) DestroyNow(o);
+        if (!r->persistent_) r->destroying_ = true;
+    for (size_t i = 0; i < roots_.size(); ++i)
+        if (!roots_[i]->persistent_ && !roots_[i]->IsDead()) TearDown(*roots_[i]);
+    CompactTickLists();
+    std::erase_if(roots_, [](auto& r) { return !r->persistent_; });
     ProcessDestroys();
 }
 

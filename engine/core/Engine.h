@@ -157,6 +157,7 @@ private:
     void RegisterTicks(Component& c);
     void ProcessDestroys();
     void DestroyNow(SceneObject* object);
+    void TearDown(SceneObject& object);
     void DestroyComponentNow(Component* c);
     void UnloadScene();
     bool DoLoadScene(const std::string& name, std::string* error);

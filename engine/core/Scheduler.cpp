@@ -21,6 +21,7 @@ void Sequence::promise_type::Bind(Component& owner) {
 Sequence::promise_type::~promise_type() {
     state->done = true;
     state->handle = nullptr;
+    if (state->registered && !state->ownerLife.expired()) --state->owner->runningSequences_;
 }
 
 void Sequence::promise_type::unhandled_exception() {
@@ -71,6 +72,11 @@ void detail::Suspend(SequenceHandle h, WaitKind kind, double seconds, std::funct
 
 Scheduler::~Scheduler() { Clear(); }
 
+void Scheduler::Register(std::shared_ptr<detail::SequenceState> s) {
+    ++s->owner->runningSequences_;
+    sequences_.push_back(std::move(s));
+}
+
 bool Scheduler::Ready(const detail::SequenceState& s) const {
     if (time_.frameCount <= s.suspendFrame) return false;
     switch (s.wait) {
@@ -111,7 +117,7 @@ void Scheduler::Step() {
     for (size_t i = 0; i < m; ++i) {
         Call& c = calls_[i];
         if (c.cancelled || (c.owner && c.ownerLife.expired())) {
-            c.cancelled = true;
+            Drop(c);
             anyGone = true;
             continue;
         }
@@ -122,7 +128,7 @@ void Scheduler::Step() {
             c.due += c.period;
             if (c.due <= time_.time) c.due = time_.time + c.period;  // at most once a frame
         } else {
-            c.cancelled = true;
+            Drop(c);
             anyGone = true;
         }
         fn();
@@ -134,7 +140,10 @@ Scheduler::CallId Scheduler::Schedule(Component* owner, double delay, double per
     Call c;
     c.id = nextId_++;
     c.owner = owner;
-    if (owner) c.ownerLife = owner->LifeToken();
+    if (owner) {
+        c.ownerLife = owner->LifeToken();
+        ++owner->pendingCalls_;
+    }
     c.due = time_.time + (delay > 0.0 ? delay : 0.0);
     c.period = period;
     c.fn = std::move(fn);
@@ -142,17 +151,25 @@ Scheduler::CallId Scheduler::Schedule(Component* owner, double delay, double per
     return calls_.back().id;
 }
 
+void Scheduler::Drop(Call& c) {
+    if (c.cancelled) return;
+    c.cancelled = true;
+    if (c.owner && !c.ownerLife.expired()) --const_cast<Component*>(c.owner)->pendingCalls_;
+}
+
 void Scheduler::Cancel(CallId id) {
     for (auto& c : calls_)
-        if (c.id == id) c.cancelled = true;
+        if (c.id == id) Drop(c);
 }
 
 void Scheduler::CancelCallsOf(const Component* owner) {
+    if (!owner || owner->pendingCalls_ <= 0) return;
     for (auto& c : calls_)
-        if (c.owner == owner) c.cancelled = true;
+        if (c.owner == owner) Drop(c);
 }
 
 void Scheduler::StopSequencesOf(const Component* owner) {
+    if (!owner || owner->runningSequences_ <= 0) return;
     for (size_t i = 0; i < sequences_.size(); ++i) {
         std::shared_ptr<detail::SequenceState> s = sequences_[i];
         if (s->done || s->owner != owner) continue;
@@ -161,6 +178,19 @@ void Scheduler::StopSequencesOf(const Component* owner) {
         else
             s->handle.destroy();
     }
+}
+
+void Scheduler::SweepDeadOwners() {
+    for (size_t i = 0; i < sequences_.size(); ++i) {
+        std::shared_ptr<detail::SequenceState> s = sequences_[i];
+        if (s->done || !s->ownerLife.expired()) continue;
+        if (s->resuming)
+            s->stopRequested = true;
+        else
+            s->handle.destroy();
+    }
+    for (auto& c : calls_)
+        if (c.owner && c.ownerLife.expired()) c.cancelled = true;
 }
 
 void Scheduler::Clear() {

@@ -30,6 +30,8 @@ public:
     void CancelCallsOf(const Component* owner);
     /// Stops the sequences of a component (destroyed or deactivated).
     void StopSequencesOf(const Component* owner);
+    /// Ends the sequences and calls of components that have been destroyed.
+    void SweepDeadOwners();
     /// Stops everything (engine shutdown).
     void Clear();
 
@@ -38,7 +40,7 @@ public:
     const Time& GetTime() const { return time_; }
 
     // Used by the coroutine machinery.
-    void Register(std::shared_ptr<detail::SequenceState> s) { sequences_.push_back(std::move(s)); }
+    void Register(std::shared_ptr<detail::SequenceState> s);
 
 private:
     struct Call {
@@ -51,6 +53,7 @@ private:
         bool cancelled = false;
     };
     bool Ready(const detail::SequenceState& s) const;
+    void Drop(Call& c);
 
     const Time& time_;
     std::vector<std::shared_ptr<detail::SequenceState>> sequences_;
