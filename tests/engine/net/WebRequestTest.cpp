@@ -51,6 +51,14 @@ std::shared_ptr<WebRequest> Fetch(const std::string& url, const WebRequestOption
     return request;
 }
 
+// Limits that cannot end a request before the cap in WaitFor, so only an abort can.
+WebRequestOptions OnlyAbortEnds() {
+    WebRequestOptions options;
+    options.totalTimeout = 60s;
+    options.lowSpeedBytesPerSecond = 0;
+    return options;
+}
+
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // A port on 127.0.0.1 that is bound but not listening: connecting to it is refused.
@@ -304,8 +312,10 @@ TEST(WebRequestConnectTest, ConnectThatHangsEndsAtTheConnectTimeout) {
     options.connectTimeout = 500ms;
     options.totalTimeout = 60s;
     auto request = Fetch("http://127.0.0.1:" + std::to_string(listener.port) + "/off", options);
-    EXPECT_EQ(request->Failure(), WebRequestFailure::Timeout);
-    EXPECT_TRUE(Contains(request->Error(), "Failed to connect")) << request->Error();
+    // Curl words it "Connection timeout after ..." or "Failed to connect ... Timeout was
+    // reached" depending on which of its timers fires first.
+    EXPECT_EQ(request->Failure(), WebRequestFailure::Timeout) << request->Error();
+    EXPECT_EQ(request->HttpStatus(), 0);
 }
 
 TEST(WebRequestConnectTest, RefusedConnectionIsANetworkError) {
@@ -351,7 +361,7 @@ TEST_F(WebRequestTest, RedirectToPlainHttpIsRefused) {
 TEST_F(WebRequestTest, AbortEndsARunningRequest) {
     auto hungUp = std::make_shared<std::atomic<bool>>(false);
     server.Route("/silent", http::Silent(hungUp));
-    auto request = WebRequest::Get(server.Url("/silent"));  // 30 s total timeout
+    auto request = WebRequest::Get(server.Url("/silent"), OnlyAbortEnds());
     ASSERT_TRUE(WaitFor([&] { return !server.Requests().empty(); }));
     EXPECT_FALSE(request->IsDone());
     EXPECT_EQ(request->Failure(), WebRequestFailure::None);
@@ -365,10 +375,9 @@ TEST_F(WebRequestTest, AbortEndsARunningRequest) {
 TEST_F(WebRequestTest, DroppedRequestLetsGoOfItsConnection) {
     auto hungUp = std::make_shared<std::atomic<bool>>(false);
     server.Route("/silent", http::Silent(hungUp));
-    auto request = WebRequest::Get(server.Url("/silent"));  // 30 s total timeout
+    auto request = WebRequest::Get(server.Url("/silent"), OnlyAbortEnds());
     ASSERT_TRUE(WaitFor([&] { return !server.Requests().empty(); }));
     request.reset();
-    // Well before the 30 s time-out, and the cap in WaitFor is 20 s.
     EXPECT_TRUE(WaitFor([&] { return hungUp->load(); }));
     // The worker carries on with new work.
     server.Route("/off", http::Fixed(200, "off"));
