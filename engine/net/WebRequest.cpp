@@ -77,7 +77,7 @@ private:
     CURLM* multi = nullptr;
     std::mutex mutex;
     std::vector<std::shared_ptr<WebTransfer>> pending;  // guarded by mutex
-    bool stopping = false;                               // guarded by mutex
+    bool stopping = false;                              // guarded by mutex
     std::thread thread;
 };
 
@@ -230,7 +230,9 @@ void Complete(WebTransfer& t, CURLcode result) {
     t.status = status;
     if (result == CURLE_OK) {
         // Curl takes a close in the middle of the headers for the end of a reply with no body.
-        if (!t.headersComplete) return Publish(t, WebRequestFailure::Transfer, "reply ended inside its headers");
+        if (!t.headersComplete) {
+            return Publish(t, WebRequestFailure::Transfer, "reply ended inside its headers");
+        }
         if (status >= 200 && status <= 299) {
             Publish(t, WebRequestFailure::None, "");
         } else {
@@ -402,9 +404,13 @@ WebRequest::WebRequest(std::string url, std::shared_ptr<WebTransfer> transfer,
                        std::shared_ptr<WebWorker> worker)
     : url(std::move(url)), transfer(std::move(transfer)), worker(std::move(worker)) {}
 
-WebRequest::~WebRequest() { Abort(); }
+WebRequest::~WebRequest() {
+    Abort();
+}
 
-std::string WebRequest::CheckUrl(std::string_view url) { return ParseUrl(url, nullptr, nullptr); }
+std::string WebRequest::CheckUrl(std::string_view url) {
+    return ParseUrl(url, nullptr, nullptr);
+}
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, const WebRequestOptions& options) {
     auto transfer = std::make_shared<WebTransfer>();
@@ -431,7 +437,9 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, const WebRequestOpt
     CURL* easy = transfer->easy;
     WebTransfer* user = transfer.get();
     bool ok = true;
-    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
+    auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    };
     set(CURLOPT_CURLU, transfer->address);
     // A plain http start (loopback only) may still be redirected to https; nothing may be
     // redirected to http.
@@ -463,20 +471,29 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, const WebRequestOpt
     auto worker = WebWorker::Shared();
     if (!worker) return refuse(WebRequestFailure::Transfer, "could not start the network thread");
     if (!worker->Start(transfer)) return refuse(WebRequestFailure::Aborted, "network shut down");
-    return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), std::move(transfer), std::move(worker)));
+    return std::shared_ptr<WebRequest>(
+        new WebRequest(std::move(url), std::move(transfer), std::move(worker)));
 }
 
-bool WebRequest::IsDone() const { return transfer->done.load(std::memory_order_acquire); }
+bool WebRequest::IsDone() const {
+    return transfer->done.load(std::memory_order_acquire);
+}
 
-bool WebRequest::Succeeded() const { return IsDone() && transfer->failure == WebRequestFailure::None; }
+bool WebRequest::Succeeded() const {
+    return IsDone() && transfer->failure == WebRequestFailure::None;
+}
 
 WebRequestFailure WebRequest::Failure() const {
     return IsDone() ? transfer->failure : WebRequestFailure::None;
 }
 
-std::string_view WebRequest::Error() const { return IsDone() ? std::string_view(transfer->error) : ""; }
+std::string_view WebRequest::Error() const {
+    return IsDone() ? std::string_view(transfer->error) : "";
+}
 
-long WebRequest::HttpStatus() const { return IsDone() ? transfer->status : 0; }
+long WebRequest::HttpStatus() const {
+    return IsDone() ? transfer->status : 0;
+}
 
 const std::string& WebRequest::Body() const {
     static const std::string empty;
@@ -541,10 +558,18 @@ std::string LogSafe(std::string_view body, std::size_t maxChars) {
         if (c < 0x80) {
             ++i;
             switch (c) {
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case '\\': out += "\\\\"; break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
                 default:
                     if (c < 0x20 || c == 0x7F) {
                         std::snprintf(hex, sizeof hex, "\\x%02x", c);

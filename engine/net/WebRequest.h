@@ -26,8 +26,8 @@ struct WebRequestOptions {
     /// Largest accepted total of response header bytes over all responses (redirects too).
     std::size_t maxHeaderBytes = 64 * 1024;
     /// The request fails once fewer than this many bytes per second arrive for lowSpeedWindow,
-    /// so a server that trickles a byte a second is cut off before totalTimeout.
-    /// 0 turns the check off.
+    /// so a server that trickles a byte a second, or never answers, is cut off before
+    /// totalTimeout (with the defaults: after 10 s). 0 turns the check off.
     long lowSpeedBytesPerSecond = 32;
     /// Curl measures the low-speed window in whole seconds. [Limit: >= 1 s]
     std::chrono::seconds lowSpeedWindow{10};
@@ -40,16 +40,16 @@ struct WebRequestOptions {
 
 /// Why a request did not succeed, for code that must react differently (retry, fall back).
 enum class WebRequestFailure {
-    None,         ///< still running, or succeeded
-    BadAddress,   ///< refused before starting: malformed address or a protocol/host we never use
-    Connect,      ///< name not resolved, or connection refused
-    Timeout,      ///< connect timeout, total timeout or the low-speed limit
-    Tls,          ///< certificate not trusted, wrong host name, or the handshake failed
-    TooLarge,     ///< body over maxBodyBytes, or headers over maxHeaderBytes
-    Redirect,     ///< too many redirects, or a redirect to a non-https address
-    HttpStatus,   ///< the server answered with a status outside 200..299
-    Aborted,      ///< Abort() was called, or the engine shut down
-    Transfer,     ///< anything else: connection closed mid-reply, malformed reply, out of memory
+    None,        ///< still running, or succeeded
+    BadAddress,  ///< refused before starting: malformed address or a protocol/host we never use
+    Connect,     ///< name not resolved, or connection refused
+    Timeout,     ///< connect timeout, total timeout or the low-speed limit
+    Tls,         ///< certificate not trusted, wrong host name, or the handshake failed
+    TooLarge,    ///< body over maxBodyBytes, or headers over maxHeaderBytes
+    Redirect,    ///< too many redirects, or a redirect to a non-https address
+    HttpStatus,  ///< the server answered with a status outside 200..299
+    Aborted,     ///< Abort() was called, or the engine shut down
+    Transfer,    ///< anything else: connection closed mid-reply, malformed reply, out of memory
 };
 
 /// One HTTP GET, run on the engine's network worker thread so the frame loop never waits on it.

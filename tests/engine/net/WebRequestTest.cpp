@@ -59,7 +59,9 @@ WebRequestOptions OnlyAbortEnds() {
     return options;
 }
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 // A port on 127.0.0.1 that is bound but not listening: connecting to it is refused.
 class RefusingPort {
@@ -169,7 +171,8 @@ protected:
 };
 
 TEST_F(WebRequestTest, SmallBodiesArriveExactly) {
-    const std::string page = "<!DOCTYPE html>\n<html><head><title>Switch</title></head>\n<body>off</body></html>\n";
+    const std::string page =
+        "<!DOCTYPE html>\n<html><head><title>Switch</title></head>\n<body>off</body></html>\n";
     struct Case {
         const char* path;
         std::string body;
@@ -194,7 +197,8 @@ TEST_F(WebRequestTest, SendsTheGameUserAgent) {
     server.Route("/off", http::Fixed(200, "off"));
     auto request = Fetch(server.Url("/off"));
     ASSERT_TRUE(request->Succeeded()) << request->Error();
-    EXPECT_TRUE(Contains(server.LastHead(), std::string("\r\nUser-Agent: HollowHouse/") + GameVersion() + "\r\n"))
+    EXPECT_TRUE(
+        Contains(server.LastHead(), std::string("\r\nUser-Agent: HollowHouse/") + GameVersion() + "\r\n"))
         << server.LastHead();
 }
 
@@ -227,13 +231,18 @@ TEST_F(WebRequestTest, BodyLimitHoldsWhateverTheFraming) {
     server.Route("/1mb", http::Fixed(200, std::string(1 << 20, 'd')));
     server.Route("/10mb-chunked", http::Chunked(tenMegabyteChunks));
     // No length and no chunks: only the close ends it.
-    server.Route("/10mb-until-close", http::Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + tenMegabytes));
+    server.Route("/10mb-until-close",
+                 http::Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + tenMegabytes));
 
     struct Case {
         const char* path;
         bool fits;
-    } cases[] = {{"/at-limit", true},       {"/at-limit-chunked", true}, {"/one-over", false},
-                 {"/one-over-chunked", false}, {"/1mb", false},         {"/10mb-chunked", false},
+    } cases[] = {{"/at-limit", true},
+                 {"/at-limit-chunked", true},
+                 {"/one-over", false},
+                 {"/one-over-chunked", false},
+                 {"/1mb", false},
+                 {"/10mb-chunked", false},
                  {"/10mb-until-close", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -502,18 +511,24 @@ TEST(LogSafeTest, EscapesAndCuts) {
         {"C:\\dir\\n", 200, "C:\\\\dir\\\\n"},  // a real backslash stays apart from an escape
         {"off", 0, "...(+3 bytes)"},
         {"abcdef", 3, "abc...(+3 bytes)"},
-        {"\xc3\xa9t\xc3\xa9", 200, "\xc3\xa9t\xc3\xa9"},              // "été" kept as is
-        {"\xc3\xa9t\xc3\xa9", 2, "\xc3\xa9t...(+2 bytes)"},            // cut between characters
-        {"ab\xf0\x9f\x98\x80", 3, "ab\xf0\x9f\x98\x80"},              // a four-byte character counts as one
-        {"ab\xf0\x9f\x98\x80z", 2, "ab...(+5 bytes)"},                 // never half of one
-        {"\xff\xfe", 200, "\\xff\\xfe"},                               // not UTF-8
-        {"a\xc3", 200, "a\\xc3"},                                      // sequence cut off by the body's end
-        {"\xc0\xaf", 200, "\\xc0\\xaf"},                               // overlong "/"
-        {"\xed\xa0\x80", 200, "\\xed\\xa0\\x80"},                      // surrogate
-        {"\xf4\x90\x80\x80", 200, "\\xf4\\x90\\x80\\x80"},             // past U+10FFFF
-        {"\xc2\x9b" "31m", 200, "\\u009b31m"},                         // C1 escape introducer
-        {"user\xe2\x80\xae" "gnp.exe", 200, "user\\u202egnp.exe"},     // right-to-left override
-        {"a\xe2\x80\xa8" "b", 200, "a\\u2028b"},                       // line separator
+        {"\xc3\xa9t\xc3\xa9", 200, "\xc3\xa9t\xc3\xa9"},     // "été" kept as is
+        {"\xc3\xa9t\xc3\xa9", 2, "\xc3\xa9t...(+2 bytes)"},  // cut between characters
+        {"ab\xf0\x9f\x98\x80", 3, "ab\xf0\x9f\x98\x80"},     // a four-byte character counts as one
+        {"ab\xf0\x9f\x98\x80z", 2, "ab...(+5 bytes)"},       // never half of one
+        {"\xff\xfe", 200, "\\xff\\xfe"},                     // not UTF-8
+        {"a\xc3", 200, "a\\xc3"},                            // sequence cut off by the body's end
+        {"\xc0\xaf", 200, "\\xc0\\xaf"},                     // overlong "/"
+        {"\xed\xa0\x80", 200, "\\xed\\xa0\\x80"},            // surrogate
+        {"\xf4\x90\x80\x80", 200, "\\xf4\\x90\\x80\\x80"},   // past U+10FFFF
+        {"\xc2\x9b"
+         "31m",
+         200, "\\u009b31m"},  // C1 escape introducer
+        {"user\xe2\x80\xae"
+         "gnp.exe",
+         200, "user\\u202egnp.exe"},  // right-to-left override
+        {"a\xe2\x80\xa8"
+         "b",
+         200, "a\\u2028b"},  // line separator
     };
     for (const Case& c : cases) EXPECT_EQ(LogSafe(c.body, c.maxChars), c.expected) << c.expected;
 }

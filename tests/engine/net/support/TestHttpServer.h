@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -222,8 +222,8 @@ inline std::string StatusLine(int status) {
 /// A complete reply with a Content-Length.
 inline TestHttpServer::Handler Fixed(int status, std::string body, std::string type = "text/plain") {
     return [=](TestHttpConnection& c) {
-        c.Send(StatusLine(status) + "Content-Type: " + type + "\r\nContent-Length: " +
-               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        c.Send(StatusLine(status) + "Content-Type: " + type +
+               "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     };
 }
 
@@ -247,7 +247,8 @@ inline TestHttpServer::Handler Chunked(std::vector<std::string> chunks, bool fin
 
 inline TestHttpServer::Handler Redirect(std::string location) {
     return [=](TestHttpConnection& c) {
-        c.Send(StatusLine(302) + "Location: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        c.Send(StatusLine(302) + "Location: " + location +
+               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     };
 }
 

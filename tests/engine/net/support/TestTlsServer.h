@@ -69,8 +69,8 @@ public:
             ::close(in[1]);
             return;
         }
-        std::vector<std::string> args = {"python3", std::string(HH_SOURCE_DIR) + "/tests/engine/net/support/tls_server.py",
-                                         plainUrl};
+        std::vector<std::string> args = {
+            "python3", std::string(HH_SOURCE_DIR) + "/tests/engine/net/support/tls_server.py", plainUrl};
         for (const auto& base : certificates) {
             args.push_back(base.string() + ".pem");
             args.push_back(base.string() + ".key");
