@@ -1,0 +1,602 @@
+#include "engine/net/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/core/BuildInfo.h"
+
+namespace hh {
+
+namespace detail {
+
+struct WebTransfer {
+    WebTransfer() = default;
+    WebTransfer(const WebTransfer&) = delete;
+    WebTransfer& operator=(const WebTransfer&) = delete;
+    ~WebTransfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (address) curl_url_cleanup(address);
+    }
+
+    // Owned by whichever thread holds the transfer: the caller of Get() while it is set up,
+    // then the worker until `done`.
+    CURL* easy = nullptr;
+    CURLU* address = nullptr;
+    std::size_t maxBodyBytes = 0;
+    std::size_t maxHeaderBytes = 0;
+    int maxRedirects = 0;
+    std::size_t headerBytes = 0;
+    bool bodyTooLarge = false;
+    bool headersTooLarge = false;
+    bool outOfMemory = false;
+    bool headersComplete = false;  // the blank line after the last response's headers came
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    std::atomic<bool> abortRequested{false};
+    // Release-stored after the result below is written; readers acquire-load it first.
+    std::atomic<bool> done{false};
+    WebRequestFailure failure = WebRequestFailure::None;
+    std::string error;
+    long status = 0;
+    std::string body;
+};
+
+/// Runs every request on one thread through a curl multi handle. A shared thread, rather than
+/// one per request, lets Abort() and shutdown wake it at once (curl_multi_wakeup) instead of
+/// waiting for a blocking transfer to notice a flag.
+class WebWorker {
+public:
+    /// The process's worker, started on first use; null if it could not be started.
+    static std::shared_ptr<WebWorker> Shared();
+
+    WebWorker();
+    ~WebWorker();
+    WebWorker(const WebWorker&) = delete;
+    WebWorker& operator=(const WebWorker&) = delete;
+
+    /// Hands the transfer to the worker thread; false if the worker is shutting down.
+    bool Start(std::shared_ptr<WebTransfer> transfer);
+    /// Makes the worker look at its queue and abort flags now. Any thread.
+    void Wake() { curl_multi_wakeup(multi); }
+
+private:
+    void Run();
+    void AddIncoming(std::vector<std::shared_ptr<WebTransfer>>& active);
+    void CollectFinished(std::vector<std::shared_ptr<WebTransfer>>& active);
+
+    CURLM* multi = nullptr;
+    std::mutex mutex;
+    std::vector<std::shared_ptr<WebTransfer>> pending;  // guarded by mutex
+    bool stopping = false;                              // guarded by mutex
+    std::thread thread;
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::WebTransfer;
+using detail::WebWorker;
+
+// Longest wait in curl_multi_poll. Curl shortens it for its own timers and Wake() breaks it, so
+// this only bounds how long an idle worker sleeps between checks.
+constexpr int kPollCapMs = 1000;
+constexpr int kMaxRedirectsLimit = 20;
+
+bool GlobalInit() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+// Curl's URL parser has already normalised IPv4 hosts to dotted quads ("127.1" and
+// "0x7f000001" read "127.0.0.1") and IPv6 hosts to their short form in brackets.
+bool IsLoopbackHost(std::string_view host) {
+    if (EqualsNoCase(host, "localhost") || host == "[::1]") return true;
+    int parts = 0;
+    int first = -1;
+    std::size_t i = 0;
+    while (i <= host.size()) {
+        std::size_t end = host.find('.', i);
+        if (end == std::string_view::npos) end = host.size();
+        std::string_view part = host.substr(i, end - i);
+        if (part.empty() || part.size() > 3) return false;
+        int value = 0;
+        for (char c : part) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        if (value > 255) return false;
+        if (parts == 0) first = value;
+        ++parts;
+        i = end + 1;
+    }
+    return parts == 4 && first == 127;
+}
+
+std::string CurlText(const char* text) {
+    std::string out = text ? text : "";
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// Parses and checks an address. On success returns "" and, if `out` is given, hands over the
+// parsed handle (so the transfer fetches exactly what was checked) and whether it is plain http.
+std::string ParseUrl(std::string_view url, CURLU** out, bool* plainHttp) {
+    if (url.find('\0') != std::string_view::npos) return "malformed address: contains a NUL byte";
+    CURLU* handle = curl_url();
+    if (!handle) return "out of memory parsing the address";
+    std::string why;
+    const std::string text(url);
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (CURLUcode rc = curl_url_set(handle, CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK) {
+        why = "malformed address: " + CurlText(curl_url_strerror(rc));
+    } else if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
+        why = "malformed address: no protocol";
+    } else if (curl_url_get(handle, CURLUPART_HOST, &host, 0) != CURLUE_OK || !host || !*host) {
+        why = "malformed address: no host";
+    } else if (std::string_view(scheme) == "https") {
+        if (plainHttp) *plainHttp = false;
+    } else if (std::string_view(scheme) == "http") {
+        if (!IsLoopbackHost(host)) {
+            why = "plain http refused for host \"" + std::string(host) + "\": only https is fetched";
+        }
+        if (plainHttp) *plainHttp = true;
+    } else {
+        why = "protocol \"" + std::string(scheme) + "\" refused: only https is fetched";
+    }
+    curl_free(scheme);
+    curl_free(host);
+    if (!why.empty() || !out) {
+        curl_url_cleanup(handle);
+    } else {
+        *out = handle;
+    }
+    return why;
+}
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<WebTransfer*>(user);
+    const std::size_t n = size * count;
+    // Counted here and not from Content-Length: chunked and close-delimited replies carry none.
+    if (n > t.maxBodyBytes - std::min(t.body.size(), t.maxBodyBytes)) {
+        t.bodyTooLarge = true;
+        return 0;
+    }
+    try {
+        t.body.append(data, n);
+    } catch (const std::bad_alloc&) {
+        t.outOfMemory = true;
+        return 0;
+    }
+    return n;
+}
+
+// Called once per complete header line, status lines and the closing blank line included.
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<WebTransfer*>(user);
+    const std::size_t n = size * count;
+    t.headerBytes += n;
+    if (t.headerBytes > t.maxHeaderBytes) {
+        t.headersTooLarge = true;
+        return 0;
+    }
+    const std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) t.headersComplete = false;
+    if (line == "\r\n" || line == "\n") t.headersComplete = true;
+    return n;
+}
+
+void Publish(WebTransfer& t, WebRequestFailure failure, std::string error) {
+    if (t.easy) {
+        curl_easy_cleanup(t.easy);
+        t.easy = nullptr;
+    }
+    if (t.address) {
+        curl_url_cleanup(t.address);
+        t.address = nullptr;
+    }
+    t.failure = failure;
+    t.error = std::move(error);
+    if (failure != WebRequestFailure::None && failure != WebRequestFailure::HttpStatus) {
+        std::string().swap(t.body);
+    }
+    t.done.store(true, std::memory_order_release);
+}
+
+// Turns curl's verdict into ours; called on the worker with the easy handle still alive.
+void Complete(WebTransfer& t, CURLcode result) {
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    t.status = status;
+    if (result == CURLE_OK) {
+        // Curl takes a close in the middle of the headers for the end of a reply with no body.
+        if (!t.headersComplete) {
+            return Publish(t, WebRequestFailure::Transfer, "reply ended inside its headers");
+        }
+        if (status >= 200 && status <= 299) {
+            Publish(t, WebRequestFailure::None, "");
+        } else {
+            Publish(t, WebRequestFailure::HttpStatus, "server answered HTTP " + std::to_string(status));
+        }
+        return;
+    }
+    std::string text = CurlText(curl_easy_strerror(result));
+    const std::string detail = CurlText(t.errorBuffer);
+    if (!detail.empty() && detail != text) text += " (" + detail + ")";
+    const std::string bodyLimit = "response body over " + std::to_string(t.maxBodyBytes) + " bytes";
+    using F = WebRequestFailure;
+    switch (result) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            return Publish(t, F::Connect, text);
+        case CURLE_OPERATION_TIMEDOUT:
+            return Publish(t, F::Timeout, text);
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_ENGINE_INITFAILED:
+            return Publish(t, F::Tls, text);
+        case CURLE_FILESIZE_EXCEEDED:
+            return Publish(t, F::TooLarge, bodyLimit);
+        case CURLE_WRITE_ERROR:
+            if (t.bodyTooLarge) return Publish(t, F::TooLarge, bodyLimit);
+            if (t.headersTooLarge) {
+                return Publish(t, F::TooLarge,
+                               "response headers over " + std::to_string(t.maxHeaderBytes) + " bytes");
+            }
+            if (t.outOfMemory) return Publish(t, F::Transfer, "out of memory storing the body");
+            return Publish(t, F::Transfer, text);
+        case CURLE_TOO_MANY_REDIRECTS:
+            return Publish(t, F::Redirect, "more than " + std::to_string(t.maxRedirects) + " redirects");
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            // The first address was checked before starting, so a 3xx here means curl refused
+            // where it was sent (CURLOPT_REDIR_PROTOCOLS_STR).
+            if (status >= 300 && status <= 399) {
+                return Publish(t, F::Redirect, "redirect to a non-https address refused");
+            }
+            return Publish(t, F::Transfer, text);
+        default:
+            return Publish(t, F::Transfer, text);
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+std::shared_ptr<WebWorker> WebWorker::Shared() {
+    // Destroyed at exit, which stops and joins the thread; requests still alive then keep it
+    // until they are dropped.
+    static std::mutex guard;
+    static std::shared_ptr<WebWorker> instance;
+    std::lock_guard lock(guard);
+    if (!instance) {
+        try {
+            auto worker = std::make_shared<WebWorker>();
+            if (!worker->multi) return nullptr;
+            worker->thread = std::thread([w = worker.get()] { w->Run(); });
+            instance = std::move(worker);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
+    return instance;
+}
+
+WebWorker::WebWorker() : multi(curl_multi_init()) {}
+
+WebWorker::~WebWorker() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    if (thread.joinable()) {
+        Wake();
+        thread.join();
+    }
+    for (auto& t : pending) Publish(*t, WebRequestFailure::Aborted, "network shut down");
+    if (multi) curl_multi_cleanup(multi);
+}
+
+bool WebWorker::Start(std::shared_ptr<WebTransfer> transfer) {
+    {
+        std::lock_guard lock(mutex);
+        if (stopping) return false;
+        pending.push_back(std::move(transfer));
+    }
+    Wake();
+    return true;
+}
+
+void WebWorker::AddIncoming(std::vector<std::shared_ptr<WebTransfer>>& active) {
+    std::vector<std::shared_ptr<WebTransfer>> incoming;
+    {
+        std::lock_guard lock(mutex);
+        incoming.swap(pending);
+    }
+    for (auto& t : incoming) {
+        if (curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+            Publish(*t, WebRequestFailure::Transfer, "could not start the transfer");
+        } else {
+            active.push_back(std::move(t));
+        }
+    }
+}
+
+void WebWorker::CollectFinished(std::vector<std::shared_ptr<WebTransfer>>& active) {
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* easy = msg->easy_handle;
+        const CURLcode result = msg->data.result;  // msg dies with the removal below
+        auto it = std::find_if(active.begin(), active.end(), [&](auto& t) { return t->easy == easy; });
+        curl_multi_remove_handle(multi, easy);
+        if (it == active.end()) continue;
+        Complete(**it, result);
+        active.erase(it);
+    }
+}
+
+void WebWorker::Run() {
+    std::vector<std::shared_ptr<WebTransfer>> active;
+    for (;;) {
+        AddIncoming(active);
+        bool stop = false;
+        {
+            std::lock_guard lock(mutex);
+            stop = stopping;
+        }
+        for (auto it = active.begin(); it != active.end();) {
+            auto& t = **it;
+            if (stop || t.abortRequested.load(std::memory_order_relaxed)) {
+                curl_multi_remove_handle(multi, t.easy);
+                Publish(t, WebRequestFailure::Aborted, stop ? "network shut down" : "request aborted");
+                it = active.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (stop) {
+            AddIncoming(active);  // anything queued just before the stop: abort it too
+            for (auto& t : active) {
+                curl_multi_remove_handle(multi, t->easy);
+                Publish(*t, WebRequestFailure::Aborted, "network shut down");
+            }
+            return;
+        }
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        CollectFinished(active);
+        curl_multi_poll(multi, nullptr, 0, kPollCapMs, nullptr);
+    }
+}
+
+}  // namespace detail
+
+WebRequest::WebRequest(std::string url, std::shared_ptr<WebTransfer> transfer,
+                       std::shared_ptr<WebWorker> worker)
+    : url(std::move(url)), transfer(std::move(transfer)), worker(std::move(worker)) {}
+
+WebRequest::~WebRequest() {
+    Abort();
+}
+
+std::string WebRequest::CheckUrl(std::string_view url) {
+    return ParseUrl(url, nullptr, nullptr);
+}
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url, const WebRequestOptions& options) {
+    auto transfer = std::make_shared<WebTransfer>();
+    auto refuse = [&](WebRequestFailure failure, std::string why) {
+        Publish(*transfer, failure, std::move(why));
+        return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), transfer, nullptr));
+    };
+    if (!GlobalInit()) return refuse(WebRequestFailure::Transfer, "libcurl failed to initialise");
+    bool plainHttp = false;
+    if (std::string why = ParseUrl(url, &transfer->address, &plainHttp); !why.empty()) {
+        return refuse(WebRequestFailure::BadAddress, std::move(why));
+    }
+    transfer->easy = curl_easy_init();
+    if (!transfer->easy) return refuse(WebRequestFailure::Transfer, "libcurl could not make a handle");
+
+    transfer->maxBodyBytes = options.maxBodyBytes;
+    transfer->maxHeaderBytes = options.maxHeaderBytes;
+    transfer->maxRedirects = std::clamp(options.maxRedirects, 0, kMaxRedirectsLimit);
+    const long connectMs = std::max<long>(1, static_cast<long>(options.connectTimeout.count()));
+    const long totalMs = std::max<long>(1, static_cast<long>(options.totalTimeout.count()));
+    const long lowSpeedSeconds = std::max<long>(1, static_cast<long>(options.lowSpeedWindow.count()));
+    const std::string userAgent = std::string("HollowHouse/") + GameVersion();
+
+    CURL* easy = transfer->easy;
+    WebTransfer* user = transfer.get();
+    bool ok = true;
+    auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    };
+    set(CURLOPT_CURLU, transfer->address);
+    // A plain http start (loopback only) may still be redirected to https; nothing may be
+    // redirected to http.
+    set(CURLOPT_PROTOCOLS_STR, plainHttp ? "http,https" : "https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, static_cast<long>(transfer->maxRedirects));
+    set(CURLOPT_NOSIGNAL, 1L);  // no SIGALRM for resolver time-outs on a non-main thread
+    set(CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    set(CURLOPT_TIMEOUT_MS, totalMs);
+    set(CURLOPT_LOW_SPEED_LIMIT, std::max(0L, options.lowSpeedBytesPerSecond));
+    set(CURLOPT_LOW_SPEED_TIME, options.lowSpeedBytesPerSecond > 0 ? lowSpeedSeconds : 0L);
+    // Fails early when a Content-Length already says too much; OnBody covers the rest.
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::size_t>(
+                                       options.maxBodyBytes, static_cast<std::size_t>(INT64_MAX))));
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) set(CURLOPT_CAINFO, options.caFile.c_str());
+    set(CURLOPT_USERAGENT, userAgent.c_str());
+    set(CURLOPT_WRITEFUNCTION, &OnBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(user));
+    set(CURLOPT_HEADERFUNCTION, &OnHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(user));
+    set(CURLOPT_ERRORBUFFER, user->errorBuffer);
+    // A proxy from the environment must not see, or break, loopback traffic.
+    if (plainHttp) set(CURLOPT_PROXY, "");
+    if (!ok) return refuse(WebRequestFailure::Transfer, "libcurl refused an option (too old a libcurl?)");
+
+    auto worker = WebWorker::Shared();
+    if (!worker) return refuse(WebRequestFailure::Transfer, "could not start the network thread");
+    if (!worker->Start(transfer)) return refuse(WebRequestFailure::Aborted, "network shut down");
+    return std::shared_ptr<WebRequest>(
+        new WebRequest(std::move(url), std::move(transfer), std::move(worker)));
+}
+
+bool WebRequest::IsDone() const {
+    return transfer->done.load(std::memory_order_acquire);
+}
+
+bool WebRequest::Succeeded() const {
+    return IsDone() && transfer->failure == WebRequestFailure::None;
+}
+
+WebRequestFailure WebRequest::Failure() const {
+    return IsDone() ? transfer->failure : WebRequestFailure::None;
+}
+
+std::string_view WebRequest::Error() const {
+    return IsDone() ? std::string_view(transfer->error) : "";
+}
+
+long WebRequest::HttpStatus() const {
+    return IsDone() ? transfer->status : 0;
+}
+
+const std::string& WebRequest::Body() const {
+    static const std::string empty;
+    return IsDone() ? transfer->body : empty;
+}
+
+void WebRequest::Abort() {
+    if (!worker || IsDone()) return;
+    transfer->abortRequested.store(true, std::memory_order_relaxed);
+    worker->Wake();
+}
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of `s` and its code point, or 0.
+// Overlong forms, surrogates and values past U+10FFFF are not well formed.
+std::size_t DecodeUtf8(std::string_view s, std::uint32_t& cp) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        len = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        len = 3;
+        cp = lead & 0x0F;
+        if (lead == 0xE0) lo = 0xA0;
+        if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        len = 4;
+        cp = lead & 0x07;
+        if (lead == 0xF0) lo = 0x90;
+        if (lead == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (s.size() < len) return 0;
+    for (std::size_t i = 1; i < len; ++i) {
+        const unsigned char c = byte(i);
+        if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    return len;
+}
+
+// Code points a terminal or log viewer may act on: C1 controls (U+009B starts an escape
+// sequence on some terminals), line and paragraph separators, text-direction overrides.
+bool IsUnsafeCodePoint(std::uint32_t cp) {
+    return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+}  // namespace
+
+std::string LogSafe(std::string_view body, std::size_t maxChars) {
+    std::string out;
+    out.reserve(std::min(body.size(), maxChars) + 16);
+    char hex[12];
+    std::size_t i = 0;
+    for (std::size_t chars = 0; i < body.size() && chars < maxChars; ++chars) {
+        const unsigned char c = static_cast<unsigned char>(body[i]);
+        if (c < 0x80) {
+            ++i;
+            switch (c) {
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                default:
+                    if (c < 0x20 || c == 0x7F) {
+                        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+                        out += hex;
+                    } else {
+                        out += static_cast<char>(c);
+                    }
+            }
+            continue;
+        }
+        std::uint32_t cp = 0;
+        const std::size_t len = DecodeUtf8(body.substr(i), cp);
+        if (len == 0) {
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+            ++i;
+        } else if (IsUnsafeCodePoint(cp)) {
+            std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(cp));
+            out += hex;
+            i += len;
+        } else {
+            out.append(body.substr(i, len));
+            i += len;
+        }
+    }
+    if (i < body.size()) out += "...(+" + std::to_string(body.size() - i) + " bytes)";
+    return out;
+}
+
+}  // namespace hh
