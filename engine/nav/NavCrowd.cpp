@@ -33,7 +33,7 @@ constexpr float kHaltSnapSpeed = 1.0f;
 constexpr float kRetargetBudget = 1.0f;
 // An agent whose path was cut off at kMaxCorridorPolys plans again this many polygons before its end.
 constexpr int kReplanLookahead = 16;
-constexpr float kTurnMinSpeed = 0.05f;  // m/s; slower than this, the heading holds
+constexpr float kTurnMinSpeed = 0.05f;  // m/s; slower than this, the direction of travel is noise
 constexpr float kPi = 3.14159265358979f;
 
 Vec3 ToVec3(const float* p) { return Vec3(p[0], p[1], p[2]); }
@@ -45,6 +45,9 @@ float WrapAngle(float a) {
 
 bool Finite(float v) { return std::isfinite(v); }
 
+// Other agents within this horizontal distance are steered around (12 radii, as the Detour demo).
+float CollisionRange(const NavCrowd::AgentParams& p) { return p.radius * 12.0f; }
+
 bool ValidParams(const NavCrowd::AgentParams& p, float maxRadius) {
     return Finite(p.radius) && p.radius > 0.0f && p.radius <= maxRadius && Finite(p.height) && p.height > 0.0f &&
            Finite(p.maxSpeed) && p.maxSpeed >= 0.0f && Finite(p.acceleration) && p.acceleration >= 0.0f &&
@@ -52,19 +55,22 @@ bool ValidParams(const NavCrowd::AgentParams& p, float maxRadius) {
            p.stoppingDistance >= 0.0f && Finite(p.heading);
 }
 
-dtCrowdAgentParams ToDetour(const NavCrowd::AgentParams& p, float speedCap) {
+// `crowded`: another agent is near enough to steer around. Only then are obstacle avoidance and
+// separation switched on: the avoidance also treats nearby walls as obstacles and, with nobody else
+// about, would only slow an agent walking toward a wall and make it wobble. The corridor alone keeps
+// a lone agent on the mesh.
+dtCrowdAgentParams ToDetour(const NavCrowd::AgentParams& p, float speedCap, bool crowded) {
     dtCrowdAgentParams d{};
     d.radius = p.radius;
     d.height = p.height;
     d.maxAcceleration = p.acceleration;
     d.maxSpeed = speedCap;
-    // Ranges as the Detour demo scales them with the radius: neighbours within 12 radii are
-    // considered, corners within 30 radii are short-cut.
-    d.collisionQueryRange = p.radius * 12.0f;
+    d.collisionQueryRange = CollisionRange(p);
+    // Corners within 30 radii are short-cut when visible, as the Detour demo sets it.
     d.pathOptimizationRange = p.radius * 30.0f;
-    d.separationWeight = p.avoidOthers ? 2.0f : 0.0f;
+    d.separationWeight = 2.0f;
     d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (p.avoidOthers) d.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    if (p.avoidOthers && crowded) d.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     d.obstacleAvoidanceType = 0;
     d.queryFilterType = 0;
     d.userData = nullptr;
@@ -76,6 +82,7 @@ struct AgentSlot {
     bool active = false;
     NavCrowd::AgentParams params;
     float heading = 0.0f;
+    float facing = 0.0f;  // the yaw heading turns toward: the last direction of travel
     bool hasDestination = false;
     bool complete = false;   // the path reaches the destination itself
     bool truncated = false;  // cut off at kMaxCorridorPolys: plan again near its end
@@ -207,6 +214,19 @@ struct NavCrowd::Impl {
         return true;
     }
 
+    bool Crowded(int s) {
+        const dtCrowdAgent* ag = Agent(s);
+        const float range = CollisionRange(At(s).params);
+        for (int o = 0; o < maxAgents; ++o) {
+            if (o == s || !At(o).active || !Walking(o)) continue;
+            const dtCrowdAgent* other = Agent(o);
+            const float dx = other->npos[0] - ag->npos[0], dz = other->npos[2] - ag->npos[2];
+            const float dy = std::abs(other->npos[1] - ag->npos[1]);
+            if (dx * dx + dz * dz < range * range && dy < At(s).params.height) return true;
+        }
+        return false;
+    }
+
     void Step(float h) {
         for (int s = 0; s < maxAgents; ++s) {
             AgentSlot& a = At(s);
@@ -221,7 +241,7 @@ struct NavCrowd::Impl {
                 cap = a.halted ? 0.0f
                                : std::min(cap, std::sqrt(2.0f * a.params.acceleration * std::max(0.0f, left - stop)));
             }
-            const dtCrowdAgentParams p = ToDetour(a.params, cap);
+            const dtCrowdAgentParams p = ToDetour(a.params, cap, a.params.avoidOthers && Crowded(s));
             crowd->updateAgentParameters(s, &p);
         }
 
@@ -240,12 +260,10 @@ struct NavCrowd::Impl {
                     for (int k = 0; k < 3; ++k) ag->vel[k] = ag->dvel[k] = ag->nvel[k] = 0.0f;
                 }
             }
-            const float speed = std::hypot(ag->vel[0], ag->vel[2]);
-            if (speed > kTurnMinSpeed) {
-                const float want = std::atan2(ag->vel[0], ag->vel[2]);
-                const float turn = glm::radians(a.params.angularSpeed) * h;
-                a.heading = WrapAngle(a.heading + std::clamp(WrapAngle(want - a.heading), -turn, turn));
-            }
+            // The turn goes on after a stop, so an agent that halts mid-turn ends facing its way.
+            if (std::hypot(ag->vel[0], ag->vel[2]) > kTurnMinSpeed) a.facing = std::atan2(ag->vel[0], ag->vel[2]);
+            const float turn = glm::radians(a.params.angularSpeed) * h;
+            a.heading = WrapAngle(a.heading + std::clamp(WrapAngle(a.facing - a.heading), -turn, turn));
         }
     }
 };
@@ -298,7 +316,7 @@ int NavCrowd::AddAgent(Vec3 position, const AgentParams& params) {
     if (!Finite(position.x) || !Finite(position.y) || !Finite(position.z)) return -1;
     Vec3 snapped = position;
     const bool onMesh = impl->Snap(position, kPlacementExtents, snapped) != 0;
-    const dtCrowdAgentParams p = ToDetour(params, params.maxSpeed);
+    const dtCrowdAgentParams p = ToDetour(params, params.maxSpeed, false);
     const int s = impl->crowd->addAgent(glm::value_ptr(snapped), &p);
     if (s < 0) return -1;
     dtCrowdAgent* ag = impl->Agent(s);
@@ -311,7 +329,7 @@ int NavCrowd::AddAgent(Vec3 position, const AgentParams& params) {
     AgentSlot& a = impl->At(s);
     a.active = true;
     a.params = params;
-    a.heading = WrapAngle(params.heading);
+    a.heading = a.facing = WrapAngle(params.heading);
     a.ClearPath();
     return s + impl->maxAgents * a.generation;
 }
@@ -411,7 +429,7 @@ void NavCrowd::SetStoppingDistance(int id, float metres) {
 
 void NavCrowd::SetHeading(int id, float radians) {
     const int s = impl ? impl->Slot(id) : -1;
-    if (s >= 0 && Finite(radians)) impl->At(s).heading = WrapAngle(radians);
+    if (s >= 0 && Finite(radians)) impl->At(s).heading = impl->At(s).facing = WrapAngle(radians);
 }
 
 NavCrowd::AgentParams NavCrowd::Params(int id) const {

@@ -76,13 +76,14 @@ public:
     void SetAcceleration(int id, float acceleration);    // metres/second²
     void SetAngularSpeed(int id, float degreesPerSecond);
     void SetStoppingDistance(int id, float metres);
-    void SetHeading(int id, float radians);
+    void SetHeading(int id, float radians);              // at once; it then holds until the agent moves
     AgentParams Params(int id) const;  // as set; heading is the current one
 
     Vec3 Position(int id) const;  // on the mesh surface, metres
     /// Horizontal velocity, metres/second (y is 0): its length is the current speed, 0 once stopped.
     Vec3 Velocity(int id) const;
-    /// Yaw the agent faces, radians in (-pi, pi]: 0 is +z, pi/2 is +x.
+    /// Yaw the agent faces, radians in (-pi, pi]: 0 is +z, pi/2 is +x. It turns at the angular speed
+    /// toward the direction of travel, and after a stop on toward the last one.
     float Heading(int id) const;
     /// Metres left along the path to the destination (the end of an incomplete path); 0 with none.
     float RemainingDistance(int id) const;
