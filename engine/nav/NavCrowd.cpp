@@ -36,23 +36,29 @@ constexpr int kReplanLookahead = 16;
 constexpr float kTurnMinSpeed = 0.05f;  // m/s; slower than this, the direction of travel is noise
 constexpr float kPi = 3.14159265358979f;
 
-Vec3 ToVec3(const float* p) { return Vec3(p[0], p[1], p[2]); }
+Vec3 ToVec3(const float* p) {
+    return Vec3(p[0], p[1], p[2]);
+}
 
 float WrapAngle(float a) {
     a = std::remainder(a, 2.0f * kPi);
     return a <= -kPi ? a + 2.0f * kPi : a;
 }
 
-bool Finite(float v) { return std::isfinite(v); }
+bool Finite(float v) {
+    return std::isfinite(v);
+}
 
 // Other agents within this horizontal distance are steered around (12 radii, as the Detour demo).
-float CollisionRange(const NavCrowd::AgentParams& p) { return p.radius * 12.0f; }
+float CollisionRange(const NavCrowd::AgentParams& p) {
+    return p.radius * 12.0f;
+}
 
 bool ValidParams(const NavCrowd::AgentParams& p, float maxRadius) {
-    return Finite(p.radius) && p.radius > 0.0f && p.radius <= maxRadius && Finite(p.height) && p.height > 0.0f &&
-           Finite(p.maxSpeed) && p.maxSpeed >= 0.0f && Finite(p.acceleration) && p.acceleration >= 0.0f &&
-           Finite(p.angularSpeed) && p.angularSpeed >= 0.0f && Finite(p.stoppingDistance) &&
-           p.stoppingDistance >= 0.0f && Finite(p.heading);
+    return Finite(p.radius) && p.radius > 0.0f && p.radius <= maxRadius && Finite(p.height) &&
+           p.height > 0.0f && Finite(p.maxSpeed) && p.maxSpeed >= 0.0f && Finite(p.acceleration) &&
+           p.acceleration >= 0.0f && Finite(p.angularSpeed) && p.angularSpeed >= 0.0f &&
+           Finite(p.stoppingDistance) && p.stoppingDistance >= 0.0f && Finite(p.heading);
 }
 
 // `crowded`: another agent is near enough to steer around. Only then are obstacle avoidance and
@@ -131,8 +137,8 @@ struct NavCrowd::Impl {
     dtPolyRef Snap(Vec3 p, Vec3 extents, Vec3& snapped) const {
         dtPolyRef ref = 0;
         float nearest[3];
-        if (dtStatusFailed(
-                query->findNearestPoly(glm::value_ptr(p), glm::value_ptr(extents), Filter(), &ref, nearest)) ||
+        if (dtStatusFailed(query->findNearestPoly(glm::value_ptr(p), glm::value_ptr(extents), Filter(), &ref,
+                                                  nearest)) ||
             ref == 0) {
             return 0;
         }
@@ -144,10 +150,11 @@ struct NavCrowd::Impl {
         if (!At(s).hasDestination || !Walking(s)) return 0.0f;
         const dtPathCorridor& c = Agent(s)->corridor;
         int n = 0;
-        query->findStraightPath(c.getPos(), c.getTarget(), c.getPath(), c.getPathCount(), straight.data(), nullptr,
-                                nullptr, &n, kMaxCorridorPolys + 2);
+        query->findStraightPath(c.getPos(), c.getTarget(), c.getPath(), c.getPathCount(), straight.data(),
+                                nullptr, nullptr, &n, kMaxCorridorPolys + 2);
         float length = 0.0f;
-        for (int i = 1; i < n; ++i) length += glm::distance(ToVec3(&straight[(i - 1) * 3]), ToVec3(&straight[i * 3]));
+        for (int i = 1; i < n; ++i)
+            length += glm::distance(ToVec3(&straight[(i - 1) * 3]), ToVec3(&straight[i * 3]));
         return length;
     }
 
@@ -171,8 +178,8 @@ struct NavCrowd::Impl {
         const dtPolyRef start = ag->corridor.getFirstPoly();
         if (start == 0) return false;
         int count = 0;
-        const dtStatus status = query->findPath(start, goalRef, ag->npos, glm::value_ptr(goal), Filter(), path.data(),
-                                                &count, kMaxCorridorPolys);
+        const dtStatus status = query->findPath(start, goalRef, ag->npos, glm::value_ptr(goal), Filter(),
+                                                path.data(), &count, kMaxCorridorPolys);
         if (dtStatusFailed(status) || count == 0) return false;
         const bool complete = path[static_cast<std::size_t>(count - 1)] == goalRef;
         Vec3 end = goal;
@@ -238,8 +245,10 @@ struct NavCrowd::Impl {
                 if (a.halted && left > stop + kRestartMargin) a.halted = false;
                 // Brake at the agent's acceleration so it comes to rest at the stopping distance
                 // rather than sliding past it.
-                cap = a.halted ? 0.0f
-                               : std::min(cap, std::sqrt(2.0f * a.params.acceleration * std::max(0.0f, left - stop)));
+                cap = a.halted
+                          ? 0.0f
+                          : std::min(cap,
+                                     std::sqrt(2.0f * a.params.acceleration * std::max(0.0f, left - stop)));
             }
             const dtCrowdAgentParams p = ToDetour(a.params, cap, a.params.avoidOthers && Crowded(s));
             crowd->updateAgentParameters(s, &p);
@@ -255,13 +264,15 @@ struct NavCrowd::Impl {
                 if (a.truncated && ag->corridor.getPathCount() < kReplanLookahead) {
                     Plan(s, a.goalRef, a.destination);
                 }
-                if (!a.halted && Remaining(s) <= a.params.stoppingDistance + kArriveTolerance) a.halted = true;
+                if (!a.halted && Remaining(s) <= a.params.stoppingDistance + kArriveTolerance)
+                    a.halted = true;
                 if (a.halted && std::hypot(ag->vel[0], ag->vel[2]) <= kHaltSnapSpeed) {
                     for (int k = 0; k < 3; ++k) ag->vel[k] = ag->dvel[k] = ag->nvel[k] = 0.0f;
                 }
             }
             // The turn goes on after a stop, so an agent that halts mid-turn ends facing its way.
-            if (std::hypot(ag->vel[0], ag->vel[2]) > kTurnMinSpeed) a.facing = std::atan2(ag->vel[0], ag->vel[2]);
+            if (std::hypot(ag->vel[0], ag->vel[2]) > kTurnMinSpeed)
+                a.facing = std::atan2(ag->vel[0], ag->vel[2]);
             const float turn = glm::radians(a.params.angularSpeed) * h;
             a.heading = WrapAngle(a.heading + std::clamp(WrapAngle(a.facing - a.heading), -turn, turn));
         }
@@ -270,7 +281,8 @@ struct NavCrowd::Impl {
 
 NavCrowd::NavCrowd(NavMesh& mesh, int maxAgents, float maxAgentRadius) : impl(std::make_unique<Impl>()) {
     dtNavMesh* nav = mesh.DetourMesh();
-    if (!nav || maxAgents < 1 || maxAgents > 1024 || !Finite(maxAgentRadius) || maxAgentRadius <= 0.0f) return;
+    if (!nav || maxAgents < 1 || maxAgents > 1024 || !Finite(maxAgentRadius) || maxAgentRadius <= 0.0f)
+        return;
     impl->crowd = dtAllocCrowd();
     impl->query = dtAllocNavMeshQuery();
     if (!impl->crowd || !impl->query || !impl->crowd->init(maxAgents, maxAgentRadius, nav) ||
@@ -303,12 +315,17 @@ NavCrowd::NavCrowd(NavCrowd&&) noexcept = default;
 NavCrowd& NavCrowd::operator=(NavCrowd&&) noexcept = default;
 NavCrowd::~NavCrowd() = default;
 
-bool NavCrowd::IsValid() const { return impl && impl->crowd; }
-int NavCrowd::MaxAgents() const { return IsValid() ? impl->maxAgents : 0; }
+bool NavCrowd::IsValid() const {
+    return impl && impl->crowd;
+}
+int NavCrowd::MaxAgents() const {
+    return IsValid() ? impl->maxAgents : 0;
+}
 
 int NavCrowd::AgentCount() const {
     if (!IsValid()) return 0;
-    return static_cast<int>(std::count_if(impl->slots.begin(), impl->slots.end(), [](const AgentSlot& a) { return a.active; }));
+    return static_cast<int>(
+        std::count_if(impl->slots.begin(), impl->slots.end(), [](const AgentSlot& a) { return a.active; }));
 }
 
 int NavCrowd::AddAgent(Vec3 position, const AgentParams& params) {
@@ -342,11 +359,14 @@ bool NavCrowd::RemoveAgent(int id) {
     a.active = false;
     a.ClearPath();
     // Ids wrap only after about two billion reuses of one slot.
-    a.generation = a.generation + 1 < std::numeric_limits<int>::max() / impl->maxAgents ? a.generation + 1 : 0;
+    a.generation =
+        a.generation + 1 < std::numeric_limits<int>::max() / impl->maxAgents ? a.generation + 1 : 0;
     return true;
 }
 
-bool NavCrowd::Contains(int id) const { return impl && impl->Slot(id) >= 0; }
+bool NavCrowd::Contains(int id) const {
+    return impl && impl->Slot(id) >= 0;
+}
 
 NavCrowd::AgentState NavCrowd::State(int id) const {
     const int s = impl ? impl->Slot(id) : -1;
@@ -371,7 +391,8 @@ bool NavCrowd::SetDestination(int id, Vec3 target) {
     if (a.hasDestination && a.complete && !a.truncated && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
         const float drift = glm::distance(ToVec3(ag->corridor.getTarget()), goal);
         if (drift < 1e-4f && goalRef == ag->corridor.getLastPoly()) return true;
-        if (a.retargetDrift + drift <= kRetargetBudget && impl->Retarget(s, goalRef, goal, drift)) return true;
+        if (a.retargetDrift + drift <= kRetargetBudget && impl->Retarget(s, goalRef, goal, drift))
+            return true;
     }
     return impl->Plan(s, goalRef, goal);
 }
@@ -419,7 +440,8 @@ void NavCrowd::SetAcceleration(int id, float acceleration) {
 
 void NavCrowd::SetAngularSpeed(int id, float degreesPerSecond) {
     const int s = impl ? impl->Slot(id) : -1;
-    if (s >= 0 && Finite(degreesPerSecond)) impl->At(s).params.angularSpeed = std::max(0.0f, degreesPerSecond);
+    if (s >= 0 && Finite(degreesPerSecond))
+        impl->At(s).params.angularSpeed = std::max(0.0f, degreesPerSecond);
 }
 
 void NavCrowd::SetStoppingDistance(int id, float metres) {

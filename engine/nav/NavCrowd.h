@@ -17,9 +17,9 @@ namespace hh {
 class NavCrowd {
 public:
     struct AgentParams {
-        float radius = 0.4f;            // metres, for steering around other agents [Limit: 0 < r <= maxAgentRadius]
-        float height = 1.8f;            // metres [Limit: > 0]
-        float maxSpeed = 3.5f;          // metres/second [Limit: >= 0]
+        float radius = 0.4f;    // metres, for steering around other agents [Limit: 0 < r <= maxAgentRadius]
+        float height = 1.8f;    // metres [Limit: > 0]
+        float maxSpeed = 3.5f;  // metres/second [Limit: >= 0]
         float acceleration = 8.0f;      // metres/second²; also the braking rate [Limit: >= 0]
         float angularSpeed = 120.0f;    // degrees/second that Heading turns toward the velocity [Limit: >= 0]
         float stoppingDistance = 0.0f;  // metres of path left at which the agent halts [Limit: >= 0]
@@ -72,12 +72,12 @@ public:
     /// destination. False (agent unchanged) if no mesh is near.
     bool Warp(int id, Vec3 position);
 
-    void SetSpeed(int id, float maxSpeed);               // metres/second
-    void SetAcceleration(int id, float acceleration);    // metres/second²
+    void SetSpeed(int id, float maxSpeed);             // metres/second
+    void SetAcceleration(int id, float acceleration);  // metres/second²
     void SetAngularSpeed(int id, float degreesPerSecond);
     void SetStoppingDistance(int id, float metres);
-    void SetHeading(int id, float radians);              // at once; it then holds until the agent moves
-    AgentParams Params(int id) const;  // as set; heading is the current one
+    void SetHeading(int id, float radians);  // at once; it then holds until the agent moves
+    AgentParams Params(int id) const;        // as set; heading is the current one
 
     Vec3 Position(int id) const;  // on the mesh surface, metres
     /// Horizontal velocity, metres/second (y is 0): its length is the current speed, 0 once stopped.

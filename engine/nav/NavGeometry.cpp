@@ -47,8 +47,8 @@ void NavGeometry::AddBoxCorners(const Vec3 (&corners)[8]) {
     }
 }
 
-std::size_t NavGeometry::AddMesh(const std::vector<Vec3>& meshVertices, const std::vector<uint32_t>& meshIndices,
-                                 const Mat4& transform) {
+std::size_t NavGeometry::AddMesh(const std::vector<Vec3>& meshVertices,
+                                 const std::vector<uint32_t>& meshIndices, const Mat4& transform) {
     const auto base = static_cast<uint32_t>(vertices.size());
     vertices.reserve(vertices.size() + meshVertices.size());
     for (const Vec3& v : meshVertices) vertices.push_back(Vec3(transform * Vec4(v, 1.0f)));

@@ -20,10 +20,11 @@ namespace {
 // Detour's default filter lets through polygons with any of these flags; a polygon without flags
 // would be invisible to every query.
 constexpr unsigned short kWalkableFlag = 0x01;
-constexpr int kMaxVertsPerPoly = 6;      // Detour's own maximum
-constexpr int kQueryNodes = 2048;        // A* node pool: several times a house's polygon count
-constexpr int kMaxPathPolys = 1024;      // polygons per path; a longer path comes back incomplete
+constexpr int kMaxVertsPerPoly = 6;            // Detour's own maximum
+constexpr int kQueryNodes = 2048;              // A* node pool: several times a house's polygon count
+constexpr int kMaxPathPolys = 1024;            // polygons per path; a longer path comes back incomplete
 constexpr long kMaxGridCells = 2048L * 2048L;  // the heightfield keeps a pointer per cell
+constexpr float kNoDetailSpacing = 1.0e5f;     // metres: no height samples inside any polygon
 
 // Recast reports failures through its context's log; keep the errors for our own message.
 class BakeContext : public rcContext {
@@ -97,10 +98,16 @@ bool CheckSettings(const NavBakeSettings& s, std::string* error) {
 }
 
 // Converts metres to whole cells. The small bias keeps 0.3 / 0.1 from landing just under 3.
-int CellsDown(float metres, float cell) { return static_cast<int>(std::floor(metres / cell + 1e-3f)); }
-int CellsUp(float metres, float cell) { return static_cast<int>(std::ceil(metres / cell - 1e-3f)); }
+int CellsDown(float metres, float cell) {
+    return static_cast<int>(std::floor(metres / cell + 1e-3f));
+}
+int CellsUp(float metres, float cell) {
+    return static_cast<int>(std::ceil(metres / cell - 1e-3f));
+}
 
-Vec3 ToVec3(const float* p) { return Vec3(p[0], p[1], p[2]); }
+Vec3 ToVec3(const float* p) {
+    return Vec3(p[0], p[1], p[2]);
+}
 
 }  // namespace
 
@@ -189,7 +196,10 @@ std::optional<NavMesh> NavMesh::Bake(const std::vector<Vec3>& vertices, const st
     cfg.minRegionArea = static_cast<int>(std::lround(settings.minRegionArea / (cfg.cs * cfg.cs)));
     cfg.mergeRegionArea = static_cast<int>(std::lround(settings.mergeRegionArea / (cfg.cs * cfg.cs)));
     cfg.maxVertsPerPoly = kMaxVertsPerPoly;
-    cfg.detailSampleDist = settings.detailSampleDistance < 0.9f * cfg.cs ? 0.0f : settings.detailSampleDistance;
+    // Recast's own "no detail" value, 0, crashes this version (its hull triangulation is handed no
+    // points); a spacing far wider than any polygon gives the same corner-only heights safely.
+    cfg.detailSampleDist =
+        settings.detailSampleDistance < 0.9f * cfg.cs ? kNoDetailSpacing : settings.detailSampleDistance;
     cfg.detailSampleMaxError = settings.detailSampleMaxError;
 
     rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
@@ -215,7 +225,8 @@ std::optional<NavMesh> NavMesh::Bake(const std::vector<Vec3>& vertices, const st
     };
 
     std::unique_ptr<rcHeightfield, HeightfieldFree> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         return recastFailed("creating the heightfield");
     }
     std::vector<unsigned char> areas(static_cast<std::size_t>(nt), RC_NULL_AREA);
@@ -227,7 +238,8 @@ std::optional<NavMesh> NavMesh::Bake(const std::vector<Vec3>& vertices, const st
                         " degrees (floors must be counter-clockwise seen from above)");
         return std::nullopt;
     }
-    if (!rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *solid, cfg.walkableClimb)) {
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *solid,
+                              cfg.walkableClimb)) {
         return recastFailed("rasterising the triangles");
     }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
@@ -351,7 +363,9 @@ NavMesh::NavMesh(NavMesh&&) noexcept = default;
 NavMesh& NavMesh::operator=(NavMesh&&) noexcept = default;
 NavMesh::~NavMesh() = default;
 
-dtNavMesh* NavMesh::DetourMesh() { return impl ? impl->mesh : nullptr; }
+dtNavMesh* NavMesh::DetourMesh() {
+    return impl ? impl->mesh : nullptr;
+}
 
 std::optional<Vec3> NavMesh::NearestPoint(Vec3 p, Vec3 searchExtents) const {
     if (!impl) return std::nullopt;
@@ -395,13 +409,16 @@ NavPath NavMesh::FindPath(Vec3 from, Vec3 to, bool allowPartial) const {
     return result;
 }
 
-bool NavMesh::IsReachable(Vec3 from, Vec3 to) const { return FindPath(from, to).complete; }
+bool NavMesh::IsReachable(Vec3 from, Vec3 to) const {
+    return FindPath(from, to).complete;
+}
 
 float NavMesh::PathLength(Vec3 from, Vec3 to) const {
     const NavPath path = FindPath(from, to);
     if (!path.complete) return std::numeric_limits<float>::infinity();
     float length = 0.0f;
-    for (std::size_t i = 1; i < path.corners.size(); ++i) length += glm::distance(path.corners[i - 1], path.corners[i]);
+    for (std::size_t i = 1; i < path.corners.size(); ++i)
+        length += glm::distance(path.corners[i - 1], path.corners[i]);
     return length;
 }
 
@@ -421,9 +438,10 @@ void NavMesh::DebugTriangles(std::vector<Vec3>& out) const {
                 for (int k = 0; k < 3; ++k) {
                     // Indices below the polygon's corner count name its corners; the rest name
                     // the extra height samples.
-                    const float* v = tri[k] < poly.vertCount
-                                         ? &tile->verts[poly.verts[tri[k]] * 3]
-                                         : &tile->detailVerts[(detail.vertBase + tri[k] - poly.vertCount) * 3];
+                    const float* v =
+                        tri[k] < poly.vertCount
+                            ? &tile->verts[poly.verts[tri[k]] * 3]
+                            : &tile->detailVerts[(detail.vertBase + tri[k] - poly.vertCount) * 3];
                     out.push_back(ToVec3(v));
                 }
             }
@@ -431,9 +449,15 @@ void NavMesh::DebugTriangles(std::vector<Vec3>& out) const {
     }
 }
 
-int NavMesh::PolygonCount() const { return impl ? impl->polygonCount : 0; }
-Vec3 NavMesh::BoundsMin() const { return impl ? impl->boundsMin : Vec3(0.0f); }
-Vec3 NavMesh::BoundsMax() const { return impl ? impl->boundsMax : Vec3(0.0f); }
+int NavMesh::PolygonCount() const {
+    return impl ? impl->polygonCount : 0;
+}
+Vec3 NavMesh::BoundsMin() const {
+    return impl ? impl->boundsMin : Vec3(0.0f);
+}
+Vec3 NavMesh::BoundsMax() const {
+    return impl ? impl->boundsMax : Vec3(0.0f);
+}
 
 const NavBakeSettings& NavMesh::Settings() const {
     static const NavBakeSettings kDefaults;

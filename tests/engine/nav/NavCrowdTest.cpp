@@ -37,8 +37,12 @@ NavMesh& Corridor() {
     return mesh;
 }
 
-float Horizontal(Vec3 v) { return glm::length(Vec2(v.x, v.z)); }
-float HorizontalDistance(Vec3 a, Vec3 b) { return Horizontal(a - b); }
+float Horizontal(Vec3 v) {
+    return glm::length(Vec2(v.x, v.z));
+}
+float HorizontalDistance(Vec3 a, Vec3 b) {
+    return Horizontal(a - b);
+}
 
 // Steps until the agent arrives or `seconds` pass; returns the simulated time used.
 float RunUntilArrived(NavCrowd& crowd, int id, float seconds) {
@@ -95,8 +99,9 @@ TEST(NavCrowdTest, AddAgentRefusesBadParametersAndAFullCrowd) {
     negativeSpeed.maxSpeed = -1.0f;
     nanAccel.acceleration = nan;
     zeroHeight.height = 0.0f;
-    for (const Case& c : {Case{"radius over the crowd's maximum", wide}, Case{"negative speed", negativeSpeed},
-                          Case{"NaN acceleration", nanAccel}, Case{"zero height", zeroHeight}}) {
+    for (const Case& c :
+         {Case{"radius over the crowd's maximum", wide}, Case{"negative speed", negativeSpeed},
+          Case{"NaN acceleration", nanAccel}, Case{"zero height", zeroHeight}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(crowd.AddAgent({5.0f, 0.0f, 12.0f}, c.params), -1);
     }
@@ -494,8 +499,8 @@ TEST(NavCrowdTest, LongFrameIsSplitIntoSteps) {
     ASSERT_TRUE(crowd.SetDestination(id, {18.0f, 0.0f, 8.0f}));
     crowd.Update(1.0f);
     // A single 1 s step would leave it at 8 m/s² × 1 s (capped at 3.5) and moved 3.5 m at once.
-    EXPECT_NEAR(crowd.Position(id).x - 2.0f, 0.5f * 8.0f * (3.5f / 8.0f) * (3.5f / 8.0f) + 3.5f * (1.0f - 3.5f / 8.0f),
-                0.2f);
+    EXPECT_NEAR(crowd.Position(id).x - 2.0f,
+                0.5f * 8.0f * (3.5f / 8.0f) * (3.5f / 8.0f) + 3.5f * (1.0f - 3.5f / 8.0f), 0.2f);
     crowd.Update(0.0f);
     crowd.Update(-1.0f);
     crowd.Update(std::numeric_limits<float>::quiet_NaN());

@@ -18,7 +18,9 @@ std::optional<NavMesh> BakeOrFail(const NavGeometry& g, const NavBakeSettings& s
     return mesh;
 }
 
-float HorizontalDistance(Vec3 a, Vec3 b) { return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z)); }
+float HorizontalDistance(Vec3 a, Vec3 b) {
+    return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z));
+}
 
 TEST(NavMeshTest, FloorBakesIntoWalkableSurfaceShrunkByRadius) {
     auto mesh = BakeOrFail(navtest::Floor());
@@ -78,7 +80,8 @@ NavGeometry UpsideDownFloor() {
 NavGeometry FloorUnderLowCeiling() {
     // A ceiling 1.2 m up, facing down, so it is no floor itself.
     NavGeometry g = navtest::Floor();
-    g.AddMesh({{-1, 1.2f, -1}, {21, 1.2f, -1}, {21, 1.2f, 17}, {-1, 1.2f, 17}}, {0, 1, 2, 0, 2, 3}, Mat4(1.0f));
+    g.AddMesh({{-1, 1.2f, -1}, {21, 1.2f, -1}, {21, 1.2f, 17}, {-1, 1.2f, 17}}, {0, 1, 2, 0, 2, 3},
+              Mat4(1.0f));
     return g;
 }
 
@@ -103,14 +106,16 @@ TEST(NavMeshTest, BakeRefusesWithAReason) {
         {"floor facing down", UpsideDownFloor(), {}, "no walkable surface"},
         {"no headroom", FloorUnderLowCeiling(), {}, "no walkable surface"},
         {"cell size zero", navtest::Floor(), WithCellSize(0.0f), "cellSize"},
-        {"cell size NaN", navtest::Floor(), WithCellSize(std::numeric_limits<float>::quiet_NaN()), "cellSize"},
+        {"cell size NaN", navtest::Floor(), WithCellSize(std::numeric_limits<float>::quiet_NaN()),
+         "cellSize"},
         {"slope 90", navtest::Floor(), WithSlope(90.0f), "agentMaxSlope"},
         {"too large", hugeFloor, WithCellSize(0.1f), "too large"},
     };
     for (const BakeFailure& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        EXPECT_FALSE(NavMesh::Bake(c.geometry.Vertices(), c.geometry.Indices(), c.settings, &error).has_value());
+        EXPECT_FALSE(
+            NavMesh::Bake(c.geometry.Vertices(), c.geometry.Indices(), c.settings, &error).has_value());
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
 }
@@ -259,7 +264,7 @@ TEST_F(NavHouseTest, MoveKeepsTheMeshUsable) {
 }
 
 TEST(NavMeshTest, EveryPartitionBakesTheHouse) {
-    for (NavPartition partition : {NavPartition::Watershed, NavPartition::Monotone, NavPartition::Layers}) {
+    for (NavPartition partition : {NavPartition::Monotone, NavPartition::Watershed, NavPartition::Layers}) {
         SCOPED_TRACE(static_cast<int>(partition));
         NavBakeSettings s;
         s.partition = partition;
@@ -267,6 +272,19 @@ TEST(NavMeshTest, EveryPartitionBakesTheHouse) {
         ASSERT_TRUE(mesh);
         EXPECT_TRUE(mesh->IsReachable({2.0f, 0.0f, 12.0f}, {16.0f, 3.2f, 12.0f}));
     }
+}
+
+TEST(NavMeshTest, BakesWithoutHeightDetail) {
+    // Recast's own "no detail" value crashed; 0 here must still bake, with corner heights only.
+    NavBakeSettings s;
+    s.detailSampleDistance = 0.0f;
+    auto mesh = BakeOrFail(navtest::TwoFloorHouse(), s);
+    ASSERT_TRUE(mesh);
+    EXPECT_TRUE(mesh->IsReachable({2.0f, 0.0f, 12.0f}, {16.0f, 3.2f, 12.0f}));
+    const auto onStairs = mesh->NearestPoint({6.0f, 2.0f, 1.75f}, {0.3f, 2.0f, 0.3f});
+    ASSERT_TRUE(onStairs);
+    // Halfway up the flight (x 4 .. 8.48 rises 0 .. 3.2), within a step.
+    EXPECT_NEAR(onStairs->y, (6.0f - 4.0f) / 4.48f * 3.2f, 0.3f);
 }
 
 TEST(NavMeshTest, StairsNeedRisesBelowTheClimb) {
