@@ -203,16 +203,26 @@ struct NavCrowd::Impl {
     }
 
     // Moves the end of a complete path a little by walking the old end over to the new one, which
-    // costs a few polygons instead of a search. False if that did not reach the new end exactly.
+    // costs a few polygons instead of a search. False, with the path unchanged, if that did not
+    // reach the new end exactly.
     bool Retarget(int s, dtPolyRef goalRef, Vec3 goal, float drift) {
         dtCrowdAgent* ag = Agent(s);
-        if (!ag->corridor.moveTargetPosition(glm::value_ptr(goal), query, Filter())) return false;
-        if (ag->corridor.getLastPoly() != goalRef) return false;
-        const Vec3 reached = ToVec3(ag->corridor.getTarget());
-        if (glm::distance(Vec2(reached.x, reached.z), Vec2(goal.x, goal.z)) > 0.01f) return false;
+        dtPathCorridor& c = ag->corridor;
+        // Kept to undo a walk that falls short, so a refused destination leaves the path as it was.
+        const Vec3 oldEnd = ToVec3(c.getTarget());
+        const int oldCount = c.getPathCount();
+        std::copy(c.getPath(), c.getPath() + oldCount, path.begin());
+
+        const bool moved = c.moveTargetPosition(glm::value_ptr(goal), query, Filter());
+        const Vec3 reached = ToVec3(c.getTarget());
+        if (!moved || c.getLastPoly() != goalRef ||
+            glm::distance(Vec2(reached.x, reached.z), Vec2(goal.x, goal.z)) > 0.01f) {
+            c.setCorridor(glm::value_ptr(oldEnd), path.data(), oldCount);
+            return false;
+        }
         // Pin the end to the snapped point, which has the surface height the walk over did not.
-        const int count = ag->corridor.getPathCount();
-        std::copy(ag->corridor.getPath(), ag->corridor.getPath() + count, path.begin());
+        const int count = c.getPathCount();
+        std::copy(c.getPath(), c.getPath() + count, path.begin());
         InstallCorridor(ag, goal, path.data(), count);
         AgentSlot& a = At(s);
         a.destination = goal;

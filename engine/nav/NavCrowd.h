@@ -17,9 +17,11 @@ namespace hh {
 class NavCrowd {
 public:
     struct AgentParams {
-        float radius = 0.4f;    // metres, for steering around other agents [Limit: 0 < r <= maxAgentRadius]
-        float height = 1.8f;    // metres [Limit: > 0]
-        float maxSpeed = 3.5f;  // metres/second [Limit: >= 0]
+        // metres, for keeping apart from other agents (walls are kept off by the bake's agentRadius)
+        // [Limit: 0 < r <= maxAgentRadius]
+        float radius = 0.4f;
+        float height = 1.8f;            // metres [Limit: > 0]
+        float maxSpeed = 3.5f;          // metres/second [Limit: >= 0]
         float acceleration = 8.0f;      // metres/second²; also the braking rate [Limit: >= 0]
         float angularSpeed = 120.0f;    // degrees/second that Heading turns toward the velocity [Limit: >= 0]
         float stoppingDistance = 0.0f;  // metres of path left at which the agent halts [Limit: >= 0]
