@@ -194,16 +194,18 @@ void Animator::Advance(Playhead& p, double dt) const {
     const auto& clips = controller_->Clips();
     double rate = s.speed;
     if (s.speedParameter >= 0) rate *= std::max(0.0f, values_[static_cast<size_t>(s.speedParameter)].f);
-    double cycle;
+    double cyclesPerSecond;
     if (s.clip >= 0) {
-        cycle = clips[static_cast<size_t>(s.clip)].CycleSeconds();
+        cyclesPerSecond = 1.0 / clips[static_cast<size_t>(s.clip)].CycleSeconds();
     } else {
         size_t a, b;
         float w;
         BlendWeights(s, a, b, w);
-        double ca = clips[static_cast<size_t>(s.motions[a].clip)].CycleSeconds();
-        double cb = clips[static_cast<size_t>(s.motions[b].clip)].CycleSeconds();
-        cycle = ca + (cb - ca) * w;
+        // Blending the clips' rates (not their lengths) keeps a blended stride
+        // closer to the speed between the thresholds.
+        double ra = 1.0 / clips[static_cast<size_t>(s.motions[a].clip)].CycleSeconds();
+        double rb = 1.0 / clips[static_cast<size_t>(s.motions[b].clip)].CycleSeconds();
+        cyclesPerSecond = ra + (rb - ra) * w;
         if (s.matchSpeed) {
             // Beyond the ends the end clip alone would slide; pace it to the value instead.
             float v = values_[static_cast<size_t>(s.blendParameter)].f;
@@ -215,7 +217,7 @@ void Animator::Advance(Playhead& p, double dt) const {
         }
     }
     p.previous = p.time;
-    p.time += dt * rate / cycle;
+    p.time += dt * rate * cyclesPerSecond;
 }
 
 bool Animator::Holds(const TransitionDef& t) const {

@@ -48,11 +48,12 @@
 // "Body/ArmL" a descendant; ".." is refused.
 // States: exactly one of "clip" (a clip's name) or "blend" (a 1D blend: weights
 // by the float parameter between neighbouring thresholds, which must rise;
-// beyond the ends the end clip alone; the clips share one normalized time and
-// the cycle length is the weighted mean of theirs; "matchSpeed" also scales the
-// playback rate by value / threshold beyond the ends, so strides keep pace with
-// the ground). "speed" >= 0 (default 1) multiplies the rate, and so does the
-// float "speedParameter" if given. "loop" defaults to the (first) clip's.
+// beyond the ends the end clip alone; the clips share one normalized time,
+// advanced at their playback rates (cycles per second) mixed by the weights;
+// "matchSpeed" also scales the rate by value / threshold beyond the ends, so
+// strides keep pace with the ground). "speed" >= 0 (default 1) multiplies the
+// rate, and so does the float "speedParameter" if given (below 0 counts as 0).
+// "loop" defaults to the (first) clip's.
 // Transitions: "from" a state or "*" (any state; never to the state already
 // playing unless "toSelf": true; no exit time). All conditions must hold:
 //   bool     {"parameter": p, "is": true|false}
@@ -65,6 +66,12 @@
 // normalized start time, 0..1 (default 0), or "mirror" = 1 - the source's,
 // which continues a reversed clip from the pose the source had reached.
 // A transition needs at least one condition or an exit time.
+//
+// Each animation step advances the playing state(s), then checks transitions
+// (any-state ones first, then the current state's, in the order written) and
+// takes the first that holds: at most one per step. During a crossfade the
+// any-state transitions and the target state's own may interrupt it; the new
+// fade then starts from the pose shown at that moment.
 #include <map>
 #include <memory>
 #include <string>

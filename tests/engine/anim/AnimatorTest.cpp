@@ -111,6 +111,19 @@ TEST_F(AnimatorTest, AParameterSetInTheFrameTickTakesEffectInThatFramesAnimation
     EXPECT_FLOAT_EQ(ProbeX(), 10.0f);
 }
 
+TEST_F(AnimatorTest, AtMostOneTransitionIsTakenPerStep) {
+    Animator* a = Load(Controller(R"(
+        {"from": "A", "to": "B", "conditions": [{"parameter": "Flag", "is": true}]},
+        {"from": "B", "to": "C", "conditions": [{"parameter": "Flag", "is": true}]})"));
+    ASSERT_TRUE(a);
+    a->SetBool("Flag", true);
+    te.Frames(1);
+    EXPECT_EQ(a->CurrentStateName(), "B");
+    EXPECT_FLOAT_EQ(ProbeX(), 10.0f);
+    te.Frames(1);
+    EXPECT_EQ(a->CurrentStateName(), "C");
+}
+
 TEST_F(AnimatorTest, UnknownOrMistypedParametersWarnOncePerNameAndChangeNothing) {
     Animator* a = Load(Controller(R"({"from": "A", "to": "B", "conditions": [{"parameter": "Flag", "is": true}]})"));
     ASSERT_TRUE(a);
@@ -328,7 +341,7 @@ TEST_F(AnimatorTest, OneDimensionalBlendWeighsNeighbouringClipsByTheParameter) {
     }
 }
 
-TEST_F(AnimatorTest, BlendCycleIsTheWeightedMeanAndMatchSpeedPacesBeyondTheEnds) {
+TEST_F(AnimatorTest, BlendRatesMixByWeightAndMatchSpeedPacesBeyondTheEnds) {
     // Looping clips of 1 s and 2 s at thresholds 1 and 2.
     std::string clips = R"(, "One": {"loop": true, "tracks": {"Probe": {"position": [[0, [0, 0, 0]], [1, [1, 0, 0]]]}}},
                            "Two": {"loop": true, "tracks": {"Probe": {"position": [[0, [0, 0, 0]], [2, [1, 0, 0]]]}}})";
@@ -339,11 +352,11 @@ TEST_F(AnimatorTest, BlendCycleIsTheWeightedMeanAndMatchSpeedPacesBeyondTheEnds)
         float normalized;
     };
     const Row rows[] = {
-        {false, 1.5f, 0.75, 0.5f},  // cycle 1.5 s
+        {false, 1.5f, 1.0, 0.75f},  // half of each rate: 0.5 + 0.25 cycles per second
         {false, 0.5f, 0.5, 0.5f},   // below the ends: the 1 s clip at its own pace
         {true, 0.5f, 1.0, 0.5f},    // ... or at half pace to keep in step
         {true, 4.0f, 1.0, 1.0f},    // the 2 s clip at twice its pace
-        {true, 1.5f, 0.75, 0.5f},   // inside the range matching changes nothing
+        {true, 1.5f, 1.0, 0.75f},   // inside the range matching changes nothing
     };
     for (const Row& r : rows) {
         std::string state = std::string(R"(, "L": {"blend": {"parameter": "Speed", "matchSpeed": )") +

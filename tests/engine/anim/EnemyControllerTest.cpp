@@ -124,7 +124,7 @@ TEST_F(EnemyControllerTest, FeetKeepPaceWithTheFloorAcrossSpeeds) {
             last = z;
         }
         ASSERT_GT(planted, 0.5) << speed;
-        EXPECT_NEAR(travel / planted / speed, 1.0, 0.15) << "WalkSpeed " << speed;
+        EXPECT_NEAR(travel / planted / speed, 1.0, 0.1) << "WalkSpeed " << speed;
     }
 }
 
