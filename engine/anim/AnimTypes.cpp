@@ -5,6 +5,8 @@
 
 namespace hh {
 
-void RegisterAnimTypes(TypeRegistry& registry) { registry.Add<Animator>("Animator"); }
+void RegisterAnimTypes(TypeRegistry& registry) {
+    registry.Add<Animator>("Animator");
+}
 
 }  // namespace hh

@@ -7,10 +7,16 @@ namespace hh {
 
 namespace {
 
-float Shape(float u, Ease ease) { return ease == Ease::Smooth ? u * u * (3.0f - 2.0f * u) : u; }
+float Shape(float u, Ease ease) {
+    return ease == Ease::Smooth ? u * u * (3.0f - 2.0f * u) : u;
+}
 
-Vec3 Interpolate(const Vec3& a, const Vec3& b, float u) { return glm::mix(a, b, u); }
-Quat Interpolate(const Quat& a, const Quat& b, float u) { return glm::normalize(glm::slerp(a, b, u)); }
+Vec3 Interpolate(const Vec3& a, const Vec3& b, float u) {
+    return glm::mix(a, b, u);
+}
+Quat Interpolate(const Quat& a, const Quat& b, float u) {
+    return glm::normalize(glm::slerp(a, b, u));
+}
 
 template <class V>
 V SampleKeys(const std::vector<Keyframe<V>>& keys, float t, float length, bool loop, Ease ease) {
@@ -37,7 +43,8 @@ V SampleKeys(const std::vector<Keyframe<V>>& keys, float t, float length, bool l
 }  // namespace
 
 uint8_t ClipTrack::Channels() const {
-    return static_cast<uint8_t>((position.empty() ? 0 : kChannelPosition) | (rotation.empty() ? 0 : kChannelRotation) |
+    return static_cast<uint8_t>((position.empty() ? 0 : kChannelPosition) |
+                                (rotation.empty() ? 0 : kChannelRotation) |
                                 (scale.empty() ? 0 : kChannelScale));
 }
 

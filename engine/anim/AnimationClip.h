@@ -47,7 +47,7 @@ public:
     /// Seconds; at least the last key's time. A clip of single keys (a pose)
     /// has length 0 and counts as one second for normalized time.
     float length = 0.0f;
-    bool loop = false;      // the default for states that play it
+    bool loop = false;  // the default for states that play it
     /// Keys are offsets from the rest pose: positions added, rotations applied
     /// after the rest rotation, scales multiplied.
     bool additive = false;

@@ -17,7 +17,9 @@ void AnimationSystem::AddExisting(Engine& engine) {
     lookedForExisting_ = true;
 }
 
-void AnimationSystem::SceneLoaded(Engine& engine) { AddExisting(engine); }
+void AnimationSystem::SceneLoaded(Engine& engine) {
+    AddExisting(engine);
+}
 
 void AnimationSystem::Animate(Engine& engine, float dt, float unscaledDt) {
     if (!lookedForExisting_) AddExisting(engine);

@@ -46,10 +46,18 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
         for (const ParameterDef& p : controller_->Parameters()) {
             Value v{};
             switch (p.type) {
-                case ParameterType::Bool: v.b = p.defaultBool; break;
-                case ParameterType::Trigger: v.b = false; break;
-                case ParameterType::Float: v.f = p.defaultFloat; break;
-                case ParameterType::Int: v.i = p.defaultInt; break;
+                case ParameterType::Bool:
+                    v.b = p.defaultBool;
+                    break;
+                case ParameterType::Trigger:
+                    v.b = false;
+                    break;
+                case ParameterType::Float:
+                    v.f = p.defaultFloat;
+                    break;
+                case ParameterType::Int:
+                    v.i = p.defaultInt;
+                    break;
             }
             values_.push_back(v);
         }
@@ -126,7 +134,8 @@ void Animator::SetFloat(const std::string& name, float value) {
     int i = Param(name, ParameterType::Float, false);
     if (i < 0) return;
     if (!std::isfinite(value)) {
-        Warn("nan:" + name, "parameter \"" + name + "\" cannot be set to a value that is not a finite number");
+        Warn("nan:" + name,
+             "parameter \"" + name + "\" cannot be set to a value that is not a finite number");
         return;
     }
     values_[static_cast<size_t>(i)].f = value;
@@ -162,9 +171,13 @@ const std::string& Animator::CurrentStateName() const {
     return controller_->States()[static_cast<size_t>(current_.state)].name;
 }
 
-float Animator::NormalizedTime() const { return static_cast<float>(current_.time); }
+float Animator::NormalizedTime() const {
+    return static_cast<float>(current_.time);
+}
 
-bool Animator::IsInTransition() const { return fading_; }
+bool Animator::IsInTransition() const {
+    return fading_;
+}
 
 // ---- stepping ----
 
@@ -224,8 +237,9 @@ bool Animator::Holds(const TransitionDef& t) const {
     if (t.hasExitTime) {
         const StateDef& s = controller_->States()[static_cast<size_t>(current_.state)];
         double e = t.exitTime;
-        bool reached = (!s.loop || e >= 1.0) ? current_.time >= e
-                                              : std::floor(current_.time - e) > std::floor(current_.previous - e);
+        bool reached = (!s.loop || e >= 1.0)
+                           ? current_.time >= e
+                           : std::floor(current_.time - e) > std::floor(current_.previous - e);
         if (!reached) return false;
     }
     for (const TransitionCondition& c : t.conditions) {
@@ -233,13 +247,27 @@ bool Animator::Holds(const TransitionDef& t) const {
         ParameterType type = controller_->Parameters()[static_cast<size_t>(c.parameter)].type;
         bool ok = false;
         switch (c.op) {
-            case ConditionOp::IsTrue: ok = v.b; break;
-            case ConditionOp::IsFalse: ok = !v.b; break;
-            case ConditionOp::TriggerSet: ok = v.b; break;
-            case ConditionOp::Greater: ok = type == ParameterType::Float ? v.f > c.floatValue : v.i > c.intValue; break;
-            case ConditionOp::Less: ok = type == ParameterType::Float ? v.f < c.floatValue : v.i < c.intValue; break;
-            case ConditionOp::Equals: ok = v.i == c.intValue; break;
-            case ConditionOp::NotEquals: ok = v.i != c.intValue; break;
+            case ConditionOp::IsTrue:
+                ok = v.b;
+                break;
+            case ConditionOp::IsFalse:
+                ok = !v.b;
+                break;
+            case ConditionOp::TriggerSet:
+                ok = v.b;
+                break;
+            case ConditionOp::Greater:
+                ok = type == ParameterType::Float ? v.f > c.floatValue : v.i > c.intValue;
+                break;
+            case ConditionOp::Less:
+                ok = type == ParameterType::Float ? v.f < c.floatValue : v.i < c.intValue;
+                break;
+            case ConditionOp::Equals:
+                ok = v.i == c.intValue;
+                break;
+            case ConditionOp::NotEquals:
+                ok = v.i != c.intValue;
+                break;
         }
         if (!ok) return false;
     }
@@ -288,7 +316,8 @@ void Animator::EvaluateTransitions() {
     }
 }
 
-void Animator::SampleState(const Playhead& p, std::vector<LocalPose>& out, std::vector<LocalPose>& scratch) const {
+void Animator::SampleState(const Playhead& p, std::vector<LocalPose>& out,
+                           std::vector<LocalPose>& scratch) const {
     const StateDef& s = controller_->States()[static_cast<size_t>(p.state)];
     const auto& clips = controller_->Clips();
     if (s.clip >= 0) {
@@ -315,7 +344,8 @@ void Animator::SampleOutput(std::vector<LocalPose>& out) {
         SampleState(source_, sourcePose_, scratch_);
         from = &sourcePose_;
     }
-    float w = fadeDuration_ > 0.0 ? static_cast<float>(std::clamp(fadeElapsed_ / fadeDuration_, 0.0, 1.0)) : 1.0f;
+    float w =
+        fadeDuration_ > 0.0 ? static_cast<float>(std::clamp(fadeElapsed_ / fadeDuration_, 0.0, 1.0)) : 1.0f;
     for (size_t i = 0; i < out.size(); ++i) out[i] = LocalPose::Blend((*from)[i], out[i], w);
 }
 
@@ -326,8 +356,10 @@ void Animator::Write(const std::vector<LocalPose>& pose) {
         if (!o) continue;
         uint8_t ch = channels[i];
         // Unchanged values are not written, so a resting door does not move its collider.
-        if ((ch & kChannelPosition) && o->LocalPosition() != pose[i].position) o->SetLocalPosition(pose[i].position);
-        if ((ch & kChannelRotation) && o->LocalRotation() != pose[i].rotation) o->SetLocalRotation(pose[i].rotation);
+        if ((ch & kChannelPosition) && o->LocalPosition() != pose[i].position)
+            o->SetLocalPosition(pose[i].position);
+        if ((ch & kChannelRotation) && o->LocalRotation() != pose[i].rotation)
+            o->SetLocalRotation(pose[i].rotation);
         if ((ch & kChannelScale) && o->LocalScale() != pose[i].scale) o->SetLocalScale(pose[i].scale);
     }
 }

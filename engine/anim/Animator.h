@@ -35,8 +35,8 @@ namespace hh {
 
 class Animator : public Component {
 public:
-    float speed = 1.0f;          // multiplies the frame time; >= 0
-    bool unscaledTime = false;   // advance by real time instead of game time
+    float speed = 1.0f;         // multiplies the frame time; >= 0
+    bool unscaledTime = false;  // advance by real time instead of game time
 
     static void Register(TypeBuilder<Animator>& t);
 
@@ -85,10 +85,10 @@ private:
         double time = 0.0;      // normalized
         double previous = 0.0;  // normalized, before the last advance
     };
-    union Value {
-        bool b;
-        float f;
-        int i;
+    struct Value {  // the member of the parameter's type is used (bool for triggers)
+        bool b = false;
+        float f = 0.0f;
+        int i = 0;
     };
 
     ControllerAsset GetAsset() const { return asset_; }
@@ -113,7 +113,7 @@ private:
     mutable std::set<std::string> warned_;
 
     Playhead current_;
-    Playhead source_;          // the state faded out of, while it still plays
+    Playhead source_;  // the state faded out of, while it still plays
     bool fading_ = false;
     bool sourceFrozen_ = false;  // the fade starts from frozen_ (an interrupted fade)
     double fadeElapsed_ = 0.0, fadeDuration_ = 0.0;

@@ -11,10 +11,14 @@ using Json = nlohmann::json;
 
 const char* ParameterTypeName(ParameterType type) {
     switch (type) {
-        case ParameterType::Bool: return "bool";
-        case ParameterType::Float: return "float";
-        case ParameterType::Int: return "int";
-        case ParameterType::Trigger: return "trigger";
+        case ParameterType::Bool:
+            return "bool";
+        case ParameterType::Float:
+            return "float";
+        case ParameterType::Int:
+            return "int";
+        case ParameterType::Trigger:
+            return "trigger";
     }
     return "?";
 }
@@ -34,7 +38,15 @@ std::string Token(std::string_view key) {
     return out;
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    // Appended piecewise: g++ 12 at -O3 warns falsely (-Wrestrict) on "\"" + std::string(s).
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
+}
 
 // "" and "." name the animating object; "./A/B" is "A/B". Empty when refused.
 bool NormalizePath(std::string_view path, std::string& out, std::string& why) {
@@ -47,10 +59,11 @@ bool NormalizePath(std::string_view path, std::string& out, std::string& why) {
     size_t start = 0;
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos
-                                                                                   : slash - start);
+        std::string_view part =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (part.empty()) return why = "a path has names between single '/'", false;
-        if (part == "." || part == "..") return why = "a path names objects below the Animator's (no '.' or '..')", false;
+        if (part == "." || part == "..")
+            return why = "a path names objects below the Animator's (no '.' or '..')", false;
         if (!out.empty()) out += '/';
         out += part;
         if (slash == std::string_view::npos) break;
@@ -89,16 +102,16 @@ private:
             if (ok) continue;
             std::string list;
             for (const char* k : allowed) list += (list.empty() ? "" : ", ") + std::string(k);
-            return Fail(ptr + "/" + Token(key), where, "unknown key " + Quoted(key) + " (expected " + list + ")");
+            return Fail(ptr + "/" + Token(key), where,
+                        "unknown key " + Quoted(key) + " (expected " + list + ")");
         }
         return true;
     }
-    bool Number(const Json& obj, const char* key, const std::string& ptr, const std::string& where, float& out,
-                float min) {
+    bool Number(const Json& obj, const char* key, const std::string& ptr, const std::string& where,
+                float& out, float min) {
         auto it = obj.find(key);
         if (it == obj.end()) return true;
-        if (!it->is_number())
-            return Fail(ptr + "/" + key, where, Quoted(key) + " must be a number");
+        if (!it->is_number()) return Fail(ptr + "/" + key, where, Quoted(key) + " must be a number");
         float v = it->get<float>();
         if (v < min) return Fail(ptr + "/" + key, where, Quoted(key) + " must be " + Fmt(min) + " or more");
         out = v;
@@ -120,14 +133,15 @@ private:
 
     bool Parameters(const Json& root, AnimatorController& c);
     bool Clips(const Json& root, AnimatorController& c);
-    bool Track(const Json& def, const std::string& ptr, const std::string& where, ClipTrack& track, float& lastTime);
+    bool Track(const Json& def, const std::string& ptr, const std::string& where, ClipTrack& track,
+               float& lastTime);
     template <class V>
     bool Keys(const Json& def, const std::string& ptr, const std::string& where, bool rotation,
               std::vector<Keyframe<V>>& out);
     bool States(const Json& root, AnimatorController& c);
     bool Transitions(const Json& root, AnimatorController& c);
-    bool Condition(const Json& def, const std::string& ptr, const std::string& where, const AnimatorController& c,
-                   TransitionCondition& out);
+    bool Condition(const Json& def, const std::string& ptr, const std::string& where,
+                   const AnimatorController& c, TransitionCondition& out);
     int Target(AnimatorController& c, const std::string& path, uint8_t channels) {
         for (size_t i = 0; i < c.targetPaths_.size(); ++i)
             if (c.targetPaths_[i] == path) {
@@ -145,14 +159,17 @@ private:
 };
 
 bool ControllerParser::Run(const Json& root, AnimatorController& c) {
-    if (!CheckKeys(root, "", "", {"parameters", "clips", "states", "defaultState", "transitions"})) return false;
+    if (!CheckKeys(root, "", "", {"parameters", "clips", "states", "defaultState", "transitions"}))
+        return false;
     if (!Parameters(root, c) || !Clips(root, c) || !States(root, c)) return false;
     auto def = root.find("defaultState");
-    if (def == root.end()) return Fail("", "", "\"defaultState\" is missing (the state the machine starts in)");
+    if (def == root.end())
+        return Fail("", "", "\"defaultState\" is missing (the state the machine starts in)");
     if (!def->is_string()) return Fail("/defaultState", "", "\"defaultState\" must be the name of a state");
     c.defaultState_ = c.FindState(def->get<std::string>());
     if (c.defaultState_ < 0)
-        return Fail("/defaultState", "", "\"defaultState\" names no state: " + Quoted(def->get<std::string>()));
+        return Fail("/defaultState", "",
+                    "\"defaultState\" names no state: " + Quoted(def->get<std::string>()));
     return Transitions(root, c);
 }
 
@@ -175,7 +192,8 @@ bool ControllerParser::Parameters(const Json& root, AnimatorController& c) {
             typeJ = &*t;
             if (auto d = value.find("default"); d != value.end()) defaultJ = &*d;
         }
-        if (!typeJ->is_string()) return Fail(ptr, where, "the type must be \"bool\", \"float\", \"int\" or \"trigger\"");
+        if (!typeJ->is_string())
+            return Fail(ptr, where, "the type must be \"bool\", \"float\", \"int\" or \"trigger\"");
         std::string type = typeJ->get<std::string>();
         if (type == "bool")
             p.type = ParameterType::Bool;
@@ -191,11 +209,13 @@ bool ControllerParser::Parameters(const Json& root, AnimatorController& c) {
             std::string dptr = ptr + "/default";
             switch (p.type) {
                 case ParameterType::Bool:
-                    if (!defaultJ->is_boolean()) return Fail(dptr, where, "the default of a bool is true or false");
+                    if (!defaultJ->is_boolean())
+                        return Fail(dptr, where, "the default of a bool is true or false");
                     p.defaultBool = defaultJ->get<bool>();
                     break;
                 case ParameterType::Float:
-                    if (!defaultJ->is_number()) return Fail(dptr, where, "the default of a float is a number");
+                    if (!defaultJ->is_number())
+                        return Fail(dptr, where, "the default of a float is a number");
                     p.defaultFloat = defaultJ->get<float>();
                     break;
                 case ParameterType::Int:
@@ -227,7 +247,8 @@ bool ControllerParser::Keys(const Json& def, const std::string& ptr, const std::
         float t = k[0].get<float>();
         if (t < 0.0f) return Fail(kptr, kwhere, "a key's time cannot be negative");
         if (!out.empty() && t <= out.back().time)
-            return Fail(kptr, kwhere, "key times must rise (" + Fmt(t) + " s after " + Fmt(out.back().time) + " s)");
+            return Fail(kptr, kwhere,
+                        "key times must rise (" + Fmt(t) + " s after " + Fmt(out.back().time) + " s)");
         const Json& v = k[1];
         size_t n = v.size();
         bool sizeOk = n == 3 || (rotation && n == 4);
@@ -251,8 +272,8 @@ bool ControllerParser::Keys(const Json& def, const std::string& ptr, const std::
     return true;
 }
 
-bool ControllerParser::Track(const Json& def, const std::string& ptr, const std::string& where, ClipTrack& track,
-                             float& lastTime) {
+bool ControllerParser::Track(const Json& def, const std::string& ptr, const std::string& where,
+                             ClipTrack& track, float& lastTime) {
     if (!CheckKeys(def, ptr, where, {"position", "rotation", "scale", "ease"})) return false;
     if (auto e = def.find("ease"); e != def.end()) {
         if (*e == "linear")
@@ -268,7 +289,8 @@ bool ControllerParser::Track(const Json& def, const std::string& ptr, const std:
         if (!Keys(*k, ptr + "/rotation", where + ": rotation", true, track.rotation)) return false;
     if (auto k = def.find("scale"); k != def.end())
         if (!Keys(*k, ptr + "/scale", where + ": scale", false, track.scale)) return false;
-    if (track.Channels() == 0) return Fail(ptr, where, "a track needs \"position\", \"rotation\" or \"scale\" keys");
+    if (track.Channels() == 0)
+        return Fail(ptr, where, "a track needs \"position\", \"rotation\" or \"scale\" keys");
     if (!track.position.empty()) lastTime = std::max(lastTime, track.position.back().time);
     if (!track.rotation.empty()) lastTime = std::max(lastTime, track.rotation.back().time);
     if (!track.scale.empty()) lastTime = std::max(lastTime, track.scale.back().time);
@@ -301,7 +323,8 @@ bool ControllerParser::Clips(const Json& root, AnimatorController& c) {
         }
         auto tracks = def.find("tracks");
         if (tracks == def.end()) return Fail(ptr, where, "\"tracks\" is missing (object path -> keys)");
-        if (!tracks->is_object()) return Fail(ptr + "/tracks", where, "\"tracks\" must map object paths to keys");
+        if (!tracks->is_object())
+            return Fail(ptr + "/tracks", where, "\"tracks\" must map object paths to keys");
         float lastTime = 0.0f;
         std::vector<std::string> seen;
         for (auto& [path, tdef] : tracks->items()) {
@@ -319,8 +342,9 @@ bool ControllerParser::Clips(const Json& root, AnimatorController& c) {
             clip.tracks.push_back(std::move(track));
         }
         if (length >= 0.0f && length < lastTime)
-            return Fail(ptr + "/length", where,
-                        "\"length\" " + Fmt(length) + " s is shorter than its last key at " + Fmt(lastTime) + " s");
+            return Fail(
+                ptr + "/length", where,
+                "\"length\" " + Fmt(length) + " s is shorter than its last key at " + Fmt(lastTime) + " s");
         clip.length = length >= 0.0f ? length : lastTime;
         c.clips_.push_back(std::move(clip));
     }
@@ -330,7 +354,8 @@ bool ControllerParser::Clips(const Json& root, AnimatorController& c) {
 bool ControllerParser::States(const Json& root, AnimatorController& c) {
     auto it = root.find("states");
     if (it == root.end() || !it->is_object() || it->empty())
-        return Fail(it == root.end() ? "" : "/states", "", "\"states\" must map state names to states (at least one)");
+        return Fail(it == root.end() ? "" : "/states", "",
+                    "\"states\" must map state names to states (at least one)");
     // Names first, so that nothing depends on the order states are written in.
     for (auto& [name, def] : it->items()) {
         StateDef s;
@@ -382,13 +407,17 @@ bool ControllerParser::States(const Json& root, AnimatorController& c) {
                 if (!CheckKeys(m, mptr, mwhere, {"clip", "threshold"})) return false;
                 BlendMotion motion;
                 auto clipJ = m.find("clip");
-                motion.clip = clipJ != m.end() && clipJ->is_string() ? c.FindClip(clipJ->get<std::string>()) : -1;
-                if (motion.clip < 0) return Fail(mptr, mwhere, "\"clip\" must name a clip of this controller");
+                motion.clip =
+                    clipJ != m.end() && clipJ->is_string() ? c.FindClip(clipJ->get<std::string>()) : -1;
+                if (motion.clip < 0)
+                    return Fail(mptr, mwhere, "\"clip\" must name a clip of this controller");
                 auto th = m.find("threshold");
-                if (th == m.end() || !th->is_number()) return Fail(mptr, mwhere, "\"threshold\" must be a number");
+                if (th == m.end() || !th->is_number())
+                    return Fail(mptr, mwhere, "\"threshold\" must be a number");
                 motion.threshold = th->get<float>();
                 if (!s.motions.empty() && motion.threshold <= s.motions.back().threshold)
-                    return Fail(mptr + "/threshold", mwhere, "thresholds must rise from one motion to the next");
+                    return Fail(mptr + "/threshold", mwhere,
+                                "thresholds must rise from one motion to the next");
                 s.motions.push_back(motion);
             }
             firstClip = s.motions.front().clip;
@@ -401,12 +430,14 @@ bool ControllerParser::States(const Json& root, AnimatorController& c) {
 
 bool ControllerParser::Condition(const Json& def, const std::string& ptr, const std::string& where,
                                  const AnimatorController& c, TransitionCondition& out) {
-    if (!CheckKeys(def, ptr, where, {"parameter", "is", "greater", "less", "equals", "notEquals"})) return false;
+    if (!CheckKeys(def, ptr, where, {"parameter", "is", "greater", "less", "equals", "notEquals"}))
+        return false;
     auto pj = def.find("parameter");
     if (pj == def.end() || !pj->is_string()) return Fail(ptr, where, "\"parameter\" must name a parameter");
     out.parameter = c.FindParameter(pj->get<std::string>());
     if (out.parameter < 0)
-        return Fail(ptr + "/parameter", where, "the controller has no parameter " + Quoted(pj->get<std::string>()));
+        return Fail(ptr + "/parameter", where,
+                    "the controller has no parameter " + Quoted(pj->get<std::string>()));
     const ParameterDef& p = c.parameters_[static_cast<size_t>(out.parameter)];
     std::vector<std::string> ops;
     for (auto& [key, value] : def.items())
@@ -423,7 +454,8 @@ bool ControllerParser::Condition(const Json& def, const std::string& ptr, const 
     std::string vptr = ptr + "/" + op;
     switch (p.type) {
         case ParameterType::Bool:
-            if (op != "is" || !v.is_boolean()) return Fail(vptr, pwhere, "a bool is tested with \"is\": true or false");
+            if (op != "is" || !v.is_boolean())
+                return Fail(vptr, pwhere, "a bool is tested with \"is\": true or false");
             out.op = v.get<bool>() ? ConditionOp::IsTrue : ConditionOp::IsFalse;
             return true;
         case ParameterType::Float:
@@ -435,14 +467,16 @@ bool ControllerParser::Condition(const Json& def, const std::string& ptr, const 
         case ParameterType::Int:
             if (op == "is" || !v.is_number_integer())
                 return Fail(vptr, pwhere,
-                            "an int is tested with \"equals\", \"notEquals\", \"greater\" or \"less\" and a whole number");
+                            "an int is tested with \"equals\", \"notEquals\", \"greater\" or \"less\" and a "
+                            "whole number");
             out.op = op == "equals"      ? ConditionOp::Equals
                      : op == "notEquals" ? ConditionOp::NotEquals
                      : op == "greater"   ? ConditionOp::Greater
                                          : ConditionOp::Less;
             out.intValue = v.get<int>();
             return true;
-        case ParameterType::Trigger: break;
+        case ParameterType::Trigger:
+            break;
     }
     return false;
 }
@@ -455,7 +489,8 @@ bool ControllerParser::Transitions(const Json& root, AnimatorController& c) {
         const Json& def = (*it)[i];
         std::string ptr = "/transitions/" + std::to_string(i);
         std::string where = "transition #" + std::to_string(i + 1);
-        if (!CheckKeys(def, ptr, where, {"from", "to", "conditions", "duration", "exitTime", "startAt", "toSelf"}))
+        if (!CheckKeys(def, ptr, where,
+                       {"from", "to", "conditions", "duration", "exitTime", "startAt", "toSelf"}))
             return false;
         auto from = def.find("from");
         auto to = def.find("to");
@@ -489,7 +524,8 @@ bool ControllerParser::Transitions(const Json& root, AnimatorController& c) {
         }
         if (def.contains("toSelf")) {
             if (t.from != TransitionDef::kAnyState)
-                return Fail(ptr + "/toSelf", where, "\"toSelf\" belongs to transitions from any state (\"*\")");
+                return Fail(ptr + "/toSelf", where,
+                            "\"toSelf\" belongs to transitions from any state (\"*\")");
             if (!Bool(def, "toSelf", ptr, where, t.toSelf)) return false;
         }
         if (auto cj = def.find("conditions"); cj != def.end()) {
@@ -503,7 +539,8 @@ bool ControllerParser::Transitions(const Json& root, AnimatorController& c) {
             }
         }
         if (t.conditions.empty() && !t.hasExitTime)
-            return Fail(ptr, where, "a transition needs a condition or an exit time (it would fire every frame)");
+            return Fail(ptr, where,
+                        "a transition needs a condition or an exit time (it would fire every frame)");
         int index = static_cast<int>(c.transitions_.size());
         if (t.from == TransitionDef::kAnyState)
             c.anyTransitions_.push_back(index);
@@ -515,8 +552,8 @@ bool ControllerParser::Transitions(const Json& root, AnimatorController& c) {
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::Parse(const Json& root, std::string name,
-                                                                    std::string_view label, const JsonDoc* doc,
-                                                                    std::string* error) {
+                                                                    std::string_view label,
+                                                                    const JsonDoc* doc, std::string* error) {
     auto c = std::make_shared<AnimatorController>();
     c->name_ = std::move(name);
     ControllerParser parser(label, doc, error);

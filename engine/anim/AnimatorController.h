@@ -116,8 +116,8 @@ struct TransitionDef {
     bool hasExitTime = false;
     float exitTime = 0.0f;  // normalized time of the source state
     bool mirrorStart = false;
-    float startAt = 0.0f;   // normalized start time of the target
-    bool toSelf = false;    // any-state only
+    float startAt = 0.0f;  // normalized start time of the target
+    bool toSelf = false;   // any-state only
 };
 
 struct BlendMotion {
@@ -127,14 +127,14 @@ struct BlendMotion {
 
 struct StateDef {
     std::string name;
-    int clip = -1;                   // a single clip, or -1 for a blend
-    int blendParameter = -1;         // float parameter of the 1D blend
+    int clip = -1;                     // a single clip, or -1 for a blend
+    int blendParameter = -1;           // float parameter of the 1D blend
     std::vector<BlendMotion> motions;  // thresholds strictly rising
     bool matchSpeed = false;
     float speed = 1.0f;
     int speedParameter = -1;
     bool loop = false;
-    std::vector<int> transitions;    // indices into AnimatorController::Transitions(), in order
+    std::vector<int> transitions;  // indices into AnimatorController::Transitions(), in order
 };
 
 class AnimatorController {

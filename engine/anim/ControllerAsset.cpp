@@ -25,7 +25,8 @@ bool FieldTraits<ControllerAsset>::FromJson(const Json& j, ControllerAsset& a, F
         // No line numbers here: the scene loader puts the field's line in front.
         c = AnimatorController::Parse(j, "(inline)", "inline controller", nullptr, &err);
     } else {
-        return err = "expected the name of a controller in animations/, an inline controller { ... }, or null",
+        return err =
+                   "expected the name of a controller in animations/, an inline controller { ... }, or null",
                false;
     }
     if (!c) return false;

@@ -9,8 +9,10 @@ namespace hh {
 
 namespace fs = std::filesystem;
 
-std::shared_ptr<const AnimatorController> ControllerLibrary::ParseText(std::string_view text, std::string name,
-                                                                      std::string_view label, std::string* error) {
+std::shared_ptr<const AnimatorController> ControllerLibrary::ParseText(std::string_view text,
+                                                                       std::string name,
+                                                                       std::string_view label,
+                                                                       std::string* error) {
     JsonError je;
     auto doc = JsonDoc::Parse(text, &je);
     if (!doc) {
@@ -21,16 +23,20 @@ std::shared_ptr<const AnimatorController> ControllerLibrary::ParseText(std::stri
 }
 
 std::shared_ptr<const AnimatorController> ControllerLibrary::LoadFile(const fs::path& contentDir,
-                                                                     std::string_view name, std::string* error) {
-    if (name.empty() || name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
-        name.find("..") != std::string_view::npos) {
-        if (error) *error = "\"" + std::string(name) + "\" is not a controller name (a file name in animations/)";
+                                                                      std::string_view name,
+                                                                      std::string* error) {
+    if (name.empty() || name.find('/') != std::string_view::npos ||
+        name.find('\\') != std::string_view::npos || name.find("..") != std::string_view::npos) {
+        if (error)
+            *error = std::string(name).insert(0, 1, '"') +
+                     "\" is not a controller name (a file name in animations/)";
         return nullptr;
     }
     fs::path file = contentDir / "animations" / (std::string(name) + ".json");
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        if (error) *error = "no controller \"" + std::string(name) + "\": " + file.string() + " cannot be read";
+        if (error)
+            *error = "no controller \"" + std::string(name) + "\": " + file.string() + " cannot be read";
         return nullptr;
     }
     std::ostringstream ss;
@@ -38,8 +44,8 @@ std::shared_ptr<const AnimatorController> ControllerLibrary::LoadFile(const fs::
     return ParseText(ss.str(), std::string(name), file.string(), error);
 }
 
-std::shared_ptr<const AnimatorController> ControllerLibrary::Load(const fs::path& contentDir, std::string_view name,
-                                                                  std::string* error) {
+std::shared_ptr<const AnimatorController> ControllerLibrary::Load(const fs::path& contentDir,
+                                                                  std::string_view name, std::string* error) {
     std::string key = (contentDir / std::string(name)).string();
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     auto c = LoadFile(contentDir, name, error);

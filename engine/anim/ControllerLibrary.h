@@ -16,8 +16,8 @@ public:
     /// The controller <contentDir>/animations/<name>.json; null with a message
     /// naming the file (and line, state, transition) when missing or refused.
     /// Refusals are not remembered, so a fixed file is read again.
-    std::shared_ptr<const AnimatorController> Load(const std::filesystem::path& contentDir, std::string_view name,
-                                                   std::string* error);
+    std::shared_ptr<const AnimatorController> Load(const std::filesystem::path& contentDir,
+                                                   std::string_view name, std::string* error);
 
     /// The same without a cache.
     static std::shared_ptr<const AnimatorController> LoadFile(const std::filesystem::path& contentDir,

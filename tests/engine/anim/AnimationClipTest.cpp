@@ -10,7 +10,8 @@ namespace {
 
 // A controller whose only state plays `clip` (JSON of one clip named "C").
 std::shared_ptr<const AnimatorController> WithClip(const std::string& clip) {
-    std::string text = R"({"clips": {"C": )" + clip + R"(}, "states": {"S": {"clip": "C"}}, "defaultState": "S"})";
+    std::string text =
+        R"({"clips": {"C": )" + clip + R"(}, "states": {"S": {"clip": "C"}}, "defaultState": "S"})";
     std::string err;
     auto c = ControllerLibrary::ParseText(text, "t", "test", &err);
     EXPECT_TRUE(c) << err;
@@ -25,13 +26,18 @@ std::vector<LocalPose> Sample(const AnimatorController& c, double t, bool loop,
     return out;
 }
 
-float Yaw(const Quat& q) { return ToEulerDegrees(q).y; }
+float Yaw(const Quat& q) {
+    return ToEulerDegrees(q).y;
+}
 
 TEST(AnimationClipTest, PositionsInterpolateLinearlyAndClampOutsideTheKeys) {
     auto c = WithClip(R"({"tracks": {"P": {"position": [[0.5, [0, 0, 0]], [1.5, [10, -4, 2]]]}}})");
     ASSERT_TRUE(c);
     EXPECT_FLOAT_EQ(c->Clips().front().length, 1.5f);
-    struct Row { double t; Vec3 want; };
+    struct Row {
+        double t;
+        Vec3 want;
+    };
     for (Row r : {Row{0.0, {0, 0, 0}}, Row{0.5, {0, 0, 0}}, Row{0.75, {2.5f, -1, 0.5f}}, Row{1.0, {5, -2, 1}},
                   Row{1.5, {10, -4, 2}}, Row{9.0, {10, -4, 2}}}) {
         Vec3 p = Sample(*c, r.t, false)[0].position;
@@ -53,7 +59,8 @@ TEST(AnimationClipTest, RotationsSlerpTheShortWay) {
 }
 
 TEST(AnimationClipTest, SmoothEaseStartsAndEndsAtRest) {
-    auto c = WithClip(R"({"ease": "smooth", "tracks": {"P": {"position": [[0, [0, 0, 0]], [1, [1, 0, 0]]]}}})");
+    auto c =
+        WithClip(R"({"ease": "smooth", "tracks": {"P": {"position": [[0, [0, 0, 0]], [1, [1, 0, 0]]]}}})");
     ASSERT_TRUE(c);
     EXPECT_NEAR(Sample(*c, 0.25, false)[0].position.x, 0.15625f, 1e-5f);
     EXPECT_NEAR(Sample(*c, 0.5, false)[0].position.x, 0.5f, 1e-5f);
@@ -66,11 +73,16 @@ TEST(AnimationClipTest, SmoothEaseStartsAndEndsAtRest) {
 
 TEST(AnimationClipTest, LoopingWrapsTimeAndClosesTheCycleToTheFirstKey) {
     // Length 2 with the last key at 1: from 1 to 2 the value returns to the first key.
-    auto c = WithClip(R"({"length": 2, "loop": true, "tracks": {"P": {"position": [[0, [0, 0, 0]], [1, [4, 0, 0]]]}}})");
+    auto c = WithClip(
+        R"({"length": 2, "loop": true, "tracks": {"P": {"position": [[0, [0, 0, 0]], [1, [4, 0, 0]]]}}})");
     ASSERT_TRUE(c);
-    struct Row { double t; bool loop; float want; };
-    for (Row r : {Row{0.5, true, 2}, Row{1.5, true, 2}, Row{2.5, true, 2}, Row{7.25, true, 3}, Row{1.5, false, 4},
-                  Row{-0.5, true, 2}}) {
+    struct Row {
+        double t;
+        bool loop;
+        float want;
+    };
+    for (Row r : {Row{0.5, true, 2}, Row{1.5, true, 2}, Row{2.5, true, 2}, Row{7.25, true, 3},
+                  Row{1.5, false, 4}, Row{-0.5, true, 2}}) {
         EXPECT_NEAR(Sample(*c, r.t, r.loop)[0].position.x, r.want, 1e-4) << "t=" << r.t << " loop=" << r.loop;
     }
 }

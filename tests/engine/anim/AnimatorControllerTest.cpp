@@ -48,8 +48,8 @@ TEST(AnimatorControllerTest, ReadsParametersStatesTransitionsAndTargets) {
 
     // "." is the Animator's own object and "./Arm" is "Arm": one target each.
     EXPECT_EQ(c->TargetPaths(), (std::vector<std::string>{"", "Arm", "Leg/Foot"}));
-    EXPECT_EQ(c->TargetChannels(), (std::vector<uint8_t>{kChannelRotation, kChannelPosition | kChannelScale,
-                                                          kChannelPosition}));
+    EXPECT_EQ(c->TargetChannels(),
+              (std::vector<uint8_t>{kChannelRotation, kChannelPosition | kChannelScale, kChannelPosition}));
 
     // Transitions keep their written order per state; any-state ones are listed apart.
     const StateDef& a = c->States()[static_cast<size_t>(c->FindState("A"))];
@@ -79,99 +79,132 @@ struct Refusal {
 const Refusal kRefusals[] = {
     {"not an object", "[1, 2]", {"must be written as { ... }"}},
     {"no states", R"({"defaultState": "A"})", {"\"states\""}},
-    {"misspelt key", "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitons": []})", {"unknown key \"transitons\""}},
-    {"no default state", "{" HH_CLIP_A R"(, "states": {"A": {"clip": "A"}}})", {"\"defaultState\" is missing"}},
-    {"unknown default state", "{" HH_CLIP_A R"(, "states": {"A": {"clip": "A"}}, "defaultState": "Z"})",
+    {"misspelt key",
+     "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitons": []})",
+     {"unknown key \"transitons\""}},
+    {"no default state",
+     "{" HH_CLIP_A R"(, "states": {"A": {"clip": "A"}}})",
+     {"\"defaultState\" is missing"}},
+    {"unknown default state",
+     "{" HH_CLIP_A R"(, "states": {"A": {"clip": "A"}}, "defaultState": "Z"})",
      {"names no state", "\"Z\""}},
-    {"state without motion", "{" HH_CLIP_A R"(, "states": {"A": {}}, "defaultState": "A"})",
+    {"state without motion",
+     "{" HH_CLIP_A R"(, "states": {"A": {}}, "defaultState": "A"})",
      {"state \"A\"", "either a \"clip\" or a \"blend\""}},
-    {"state naming a missing clip", "{" HH_CLIP_A R"(, "states": {"A": {"clip": "Nope"}}, "defaultState": "A"})",
+    {"state naming a missing clip",
+     "{" HH_CLIP_A R"(, "states": {"A": {"clip": "Nope"}}, "defaultState": "A"})",
      {"state \"A\"", "no clip named \"Nope\""}},
-    {"state named *", "{" HH_CLIP_A R"(, "states": {"*": {"clip": "A"}}, "defaultState": "*"})", {"other than \"*\""}},
-    {"negative speed", "{" HH_CLIP_A R"(, "states": {"A": {"clip": "A", "speed": -1}}, "defaultState": "A"})",
+    {"state named *",
+     "{" HH_CLIP_A R"(, "states": {"*": {"clip": "A"}}, "defaultState": "*"})",
+     {"other than \"*\""}},
+    {"negative speed",
+     "{" HH_CLIP_A R"(, "states": {"A": {"clip": "A", "speed": -1}}, "defaultState": "A"})",
      {"state \"A\"", "\"speed\" must be 0 or more"}},
     {"speed parameter not a float",
      R"({"parameters": {"F": "bool"}, )" HH_CLIP_A
      R"(, "states": {"A": {"clip": "A", "speedParameter": "F"}}, "defaultState": "A"})",
      {"state \"A\"", "float parameter"}},
-    {"blend on a bool", R"({"parameters": {"F": "bool"}, )" HH_CLIP_A
-                        R"(, "states": {"L": {"blend": {"parameter": "F", "motions": [{"clip": "A", "threshold": 0}]}}},
+    {"blend on a bool",
+     R"({"parameters": {"F": "bool"}, )" HH_CLIP_A
+     R"(, "states": {"L": {"blend": {"parameter": "F", "motions": [{"clip": "A", "threshold": 0}]}}},
                             "defaultState": "L"})",
      {"state \"L\": blend", "float parameter"}},
-    {"blend thresholds falling", R"({"parameters": {"F": "float"}, )" HH_CLIP_A
-                                 R"(, "states": {"L": {"blend": {"parameter": "F", "motions": [
+    {"blend thresholds falling",
+     R"({"parameters": {"F": "float"}, )" HH_CLIP_A
+     R"(, "states": {"L": {"blend": {"parameter": "F", "motions": [
                                      {"clip": "A", "threshold": 2}, {"clip": "A", "threshold": 1}]}}},
                                      "defaultState": "L"})",
      {"state \"L\": blend: motion 2", "rise"}},
-    {"transition to a missing state", "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
+    {"transition to a missing state",
+     "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
          {"from": "A", "to": "B", "exitTime": 1}, {"from": "A", "to": "Q", "exitTime": 1}]})",
      {"transition #2 (A -> Q)", "no state named \"Q\""}},
-    {"transition from a missing state", "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
+    {"transition from a missing state",
+     "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
          {"from": "X", "to": "B", "exitTime": 1}]})",
      {"transition #1 (X -> B)", "no state named \"X\""}},
-    {"condition on a missing parameter", "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
+    {"condition on a missing parameter",
+     "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
          {"from": "A", "to": "B", "conditions": [{"parameter": "Nope", "is": true}]}]})",
      {"transition #1 (A -> B): condition 1", "no parameter \"Nope\""}},
-    {"bool tested with greater", R"({"parameters": {"F": "bool"}, )" HH_CLIP_A ", " HH_STATES_AB
-                                 R"(, "transitions": [{"from": "A", "to": "B", "conditions": [
+    {"bool tested with greater",
+     R"({"parameters": {"F": "bool"}, )" HH_CLIP_A ", " HH_STATES_AB
+     R"(, "transitions": [{"from": "A", "to": "B", "conditions": [
                                      {"parameter": "F", "greater": 1}]}]})",
      {"transition #1 (A -> B)", "\"is\": true or false"}},
-    {"float tested for equality", R"({"parameters": {"F": "float"}, )" HH_CLIP_A ", " HH_STATES_AB
-                                  R"(, "transitions": [{"from": "A", "to": "B", "conditions": [
+    {"float tested for equality",
+     R"({"parameters": {"F": "float"}, )" HH_CLIP_A ", " HH_STATES_AB
+     R"(, "transitions": [{"from": "A", "to": "B", "conditions": [
                                       {"parameter": "F", "equals": 1}]}]})",
      {"float \"F\"", "\"greater\" or \"less\""}},
-    {"int against a fraction", R"({"parameters": {"I": "int"}, )" HH_CLIP_A ", " HH_STATES_AB
-                               R"(, "transitions": [{"from": "A", "to": "B", "conditions": [
+    {"int against a fraction",
+     R"({"parameters": {"I": "int"}, )" HH_CLIP_A ", " HH_STATES_AB
+     R"(, "transitions": [{"from": "A", "to": "B", "conditions": [
                                    {"parameter": "I", "equals": 1.5}]}]})",
      {"int \"I\"", "whole number"}},
-    {"two tests in one condition", R"({"parameters": {"I": "int"}, )" HH_CLIP_A ", " HH_STATES_AB
-                                   R"(, "transitions": [{"from": "A", "to": "B", "conditions": [
+    {"two tests in one condition",
+     R"({"parameters": {"I": "int"}, )" HH_CLIP_A ", " HH_STATES_AB
+     R"(, "transitions": [{"from": "A", "to": "B", "conditions": [
                                        {"parameter": "I", "greater": 1, "less": 4}]}]})",
      {"exactly one test"}},
-    {"trigger with a test", R"({"parameters": {"T": "trigger"}, )" HH_CLIP_A ", " HH_STATES_AB
-                            R"(, "transitions": [{"from": "A", "to": "B", "conditions": [
+    {"trigger with a test",
+     R"({"parameters": {"T": "trigger"}, )" HH_CLIP_A ", " HH_STATES_AB
+     R"(, "transitions": [{"from": "A", "to": "B", "conditions": [
                                 {"parameter": "T", "is": true}]}]})",
      {"trigger \"T\"", "just {\"parameter\": name}"}},
-    {"transition that would always fire", "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
+    {"transition that would always fire",
+     "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
          {"from": "A", "to": "B"}]})",
      {"transition #1 (A -> B)", "needs a condition or an exit time"}},
-    {"any-state exit time", "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
+    {"any-state exit time",
+     "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
          {"from": "*", "to": "B", "exitTime": 1}]})",
      {"transition #1 (* -> B)", "any state has no exit time"}},
-    {"toSelf from a state", "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
+    {"toSelf from a state",
+     "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
          {"from": "A", "to": "B", "exitTime": 1, "toSelf": true}]})",
      {"\"toSelf\" belongs to transitions from any state"}},
-    {"start time beyond the clip", "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
+    {"start time beyond the clip",
+     "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
          {"from": "A", "to": "B", "exitTime": 1, "startAt": 1.5}]})",
      {"transition #1 (A -> B)", "\"startAt\""}},
-    {"negative duration", "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
+    {"negative duration",
+     "{" HH_CLIP_A ", " HH_STATES_AB R"(, "transitions": [
          {"from": "A", "to": "B", "exitTime": 1, "duration": -0.1}]})",
      {"\"duration\" must be 0 or more"}},
-    {"unknown parameter type", R"({"parameters": {"P": "vector"}, )" HH_CLIP_A ", " HH_STATES_AB "}",
+    {"unknown parameter type",
+     R"({"parameters": {"P": "vector"}, )" HH_CLIP_A ", " HH_STATES_AB "}",
      {"parameter \"P\"", "unknown type \"vector\""}},
-    {"trigger with a default", R"({"parameters": {"P": {"type": "trigger", "default": true}}, )" HH_CLIP_A
-                               ", " HH_STATES_AB "}",
+    {"trigger with a default",
+     R"({"parameters": {"P": {"type": "trigger", "default": true}}, )" HH_CLIP_A ", " HH_STATES_AB "}",
      {"parameter \"P\"", "no default"}},
-    {"key times falling", R"({"clips": {"A": {"tracks": {"P": {"position": [[0, [0, 0, 0]], [0, [1, 1, 1]]]}}}}, )"
-                          HH_STATES_AB "}",
+    {"key times falling",
+     R"({"clips": {"A": {"tracks": {"P": {"position": [[0, [0, 0, 0]], [0, [1, 1, 1]]]}}}}, )" HH_STATES_AB
+     "}",
      {"clip \"A\": track \"P\": position: key 2", "must rise"}},
-    {"key of two numbers", R"({"clips": {"A": {"tracks": {"P": {"position": [[0, [1, 2]]]}}}}, )" HH_STATES_AB "}",
+    {"key of two numbers",
+     R"({"clips": {"A": {"tracks": {"P": {"position": [[0, [1, 2]]]}}}}, )" HH_STATES_AB "}",
      {"key 1", "[time, [x, y, z]]"}},
-    {"zero quaternion", R"({"clips": {"A": {"tracks": {"P": {"rotation": [[0, [0, 0, 0, 0]]]}}}}, )" HH_STATES_AB "}",
+    {"zero quaternion",
+     R"({"clips": {"A": {"tracks": {"P": {"rotation": [[0, [0, 0, 0, 0]]]}}}}, )" HH_STATES_AB "}",
      {"quaternion cannot be zero"}},
-    {"path leaving the Animator", R"({"clips": {"A": {"tracks": {"../X": {"position": [[0, [0, 0, 0]]]}}}}, )"
-                                  HH_STATES_AB "}",
+    {"path leaving the Animator",
+     R"({"clips": {"A": {"tracks": {"../X": {"position": [[0, [0, 0, 0]]]}}}}, )" HH_STATES_AB "}",
      {"track \"../X\"", "'..'"}},
-    {"one object tracked twice", R"({"clips": {"A": {"tracks": {"": {"position": [[0, [0, 0, 0]]]},
+    {"one object tracked twice",
+     R"({"clips": {"A": {"tracks": {"": {"position": [[0, [0, 0, 0]]]},
                                     ".": {"scale": [[0, [1, 1, 1]]]}}}}, )" HH_STATES_AB "}",
      {"clip \"A\"", "same object"}},
-    {"track without keys", R"({"clips": {"A": {"tracks": {"P": {"ease": "smooth"}}}}, )" HH_STATES_AB "}",
+    {"track without keys",
+     R"({"clips": {"A": {"tracks": {"P": {"ease": "smooth"}}}}, )" HH_STATES_AB "}",
      {"track \"P\"", "needs \"position\", \"rotation\" or \"scale\""}},
-    {"length shorter than the keys", R"({"clips": {"A": {"length": 0.5, "tracks": {"P": {"position": [[0, [0, 0, 0]],
+    {"length shorter than the keys",
+     R"({"clips": {"A": {"length": 0.5, "tracks": {"P": {"position": [[0, [0, 0, 0]],
                                         [1, [1, 1, 1]]]}}}}, )" HH_STATES_AB "}",
      {"clip \"A\"", "shorter than its last key"}},
-    {"unknown ease", R"({"clips": {"A": {"ease": "bouncy", "tracks": {"P": {"position": [[0, [0, 0, 0]]]}}}}, )"
-                     HH_STATES_AB "}",
+    {"unknown ease",
+     R"({"clips": {"A": {"ease": "bouncy", "tracks": {"P": {"position": [[0, [0, 0, 0]]]}}}}, )" HH_STATES_AB
+     "}",
      {"clip \"A\"", "\"linear\" or \"smooth\""}},
 };
 
@@ -257,7 +290,8 @@ TEST_F(ControllerFileTest, SceneWithABadControllerIsRefusedNamingIt) {
         std::vector<std::string> mentions;
     };
     const Case cases[] = {
-        {R"("broken")", {"object \"Door\"", "Animator.controller", "broken.json:2: state \"A\"", "no clip named"}},
+        {R"("broken")",
+         {"object \"Door\"", "Animator.controller", "broken.json:2: state \"A\"", "no clip named"}},
         {R"("absent")", {"Animator.controller", "no controller \"absent\""}},
         {R"({"states": {"A": {"clip": "X"}}, "defaultState": "A"})",
          {"Animator.controller", "inline controller: state \"A\": no clip named \"X\""}},
@@ -267,7 +301,8 @@ TEST_F(ControllerFileTest, SceneWithABadControllerIsRefusedNamingIt) {
     for (const Case& c : cases) {
         std::string name = "s" + std::to_string(n++);
         te->Scenes().AddSceneText(name, std::string(R"({"objects": [{"name": "Door", "components": [
-            {"type": "Animator", "controller": )") + c.controller + "}]}]}");
+            {"type": "Animator", "controller": )") +
+                                            c.controller + "}]}]}");
         std::string err;
         EXPECT_FALSE(te->LoadSceneNow(name, &err)) << c.controller;
         for (const std::string& m : c.mentions) EXPECT_NE(err.find(m), std::string::npos) << err;

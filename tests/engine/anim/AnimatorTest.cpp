@@ -37,9 +37,12 @@ std::string Hold(float x) {
 std::string Controller(const std::string& transitions, const std::string& extraStates = "",
                        const std::string& extraClips = "") {
     return R"({"parameters": {"Flag": "bool", "Go": "trigger", "Level": "int", "Speed": {"type": "float", "default": 1}},
-      "clips": {"A": )" + Hold(0) + ", \"B\": " + Hold(10) + ", \"C\": " + Hold(20) + extraClips + R"(},
-      "states": {"A": {"clip": "A"}, "B": {"clip": "B"}, "C": {"clip": "C"})" + extraStates + R"(},
-      "defaultState": "A", "transitions": [)" + transitions + "]}";
+      "clips": {"A": )" +
+           Hold(0) + ", \"B\": " + Hold(10) + ", \"C\": " + Hold(20) + extraClips + R"(},
+      "states": {"A": {"clip": "A"}, "B": {"clip": "B"}, "C": {"clip": "C"})" +
+           extraStates + R"(},
+      "defaultState": "A", "transitions": [)" +
+           transitions + "]}";
 }
 
 // The same controller starting in another state.
@@ -67,7 +70,8 @@ protected:
     // A scene with "Rig" (the Animator) and its child "Probe".
     Animator* Load(const std::string& controller) {
         te.LoadText("scene" + std::to_string(++scenes_), R"({"objects": [{"name": "Rig",
-            "components": [{"type": "Animator", "controller": )" + controller + R"(}],
+            "components": [{"type": "Animator", "controller": )" +
+                                                             controller + R"(}],
             "children": [{"name": "Probe", "position": [1, 2, 3], "rotation": [0, 30, 0], "scale": [2, 2, 2]}]}]})");
         SceneObject* rig = te->FindPath("Rig");
         return rig ? rig->GetComponent<Animator>() : nullptr;
@@ -98,10 +102,12 @@ TEST_F(AnimatorTest, StartsInTheDefaultStateWithDefaultParameters) {
 }
 
 TEST_F(AnimatorTest, AParameterSetInTheFrameTickTakesEffectInThatFramesAnimation) {
-    te.LoadText("s", R"({"objects": [
+    te.LoadText(
+        "s",
+        R"({"objects": [
         {"name": "Rig", "components": [{"type": "Animator", "controller": )" +
-                         Controller(R"({"from": "A", "to": "B", "conditions": [{"parameter": "Flag", "is": true}]})") +
-                         R"(}], "children": [{"name": "Probe"}]},
+            Controller(R"({"from": "A", "to": "B", "conditions": [{"parameter": "Flag", "is": true}]})") +
+            R"(}], "children": [{"name": "Probe"}]},
         {"name": "Driver", "components": [{"type": "BoolSetter", "animator": "Rig"}]}]})");
     te.Frames(2);
     EXPECT_FLOAT_EQ(ProbeX(), 0.0f);
@@ -125,7 +131,8 @@ TEST_F(AnimatorTest, AtMostOneTransitionIsTakenPerStep) {
 }
 
 TEST_F(AnimatorTest, UnknownOrMistypedParametersWarnOncePerNameAndChangeNothing) {
-    Animator* a = Load(Controller(R"({"from": "A", "to": "B", "conditions": [{"parameter": "Flag", "is": true}]})"));
+    Animator* a =
+        Load(Controller(R"({"from": "A", "to": "B", "conditions": [{"parameter": "Flag", "is": true}]})"));
     ASSERT_TRUE(a);
     for (int i = 0; i < 3; ++i) {
         a->SetBool("Nope", true);
@@ -212,7 +219,8 @@ TEST_F(AnimatorTest, AnyStateTransitionsFireFromEveryStateWithoutRestartingTheir
 }
 
 TEST_F(AnimatorTest, AnAnyStateTransitionToSelfRestartsItsTarget) {
-    Animator* a = Load(Controller(R"({"from": "*", "to": "C", "toSelf": true, "conditions": [{"parameter": "Go"}]})"));
+    Animator* a =
+        Load(Controller(R"({"from": "*", "to": "C", "toSelf": true, "conditions": [{"parameter": "Go"}]})"));
     ASSERT_TRUE(a);
     a->SetTrigger("Go");
     te.Frames(30);
@@ -247,7 +255,8 @@ TEST_F(AnimatorTest, ConditionsCompareEachParameterType) {
         {R"({"parameter": "Flag", "is": false})", 'b', 1, false},
     };
     for (const Row& r : rows) {
-        Animator* a = Load(Controller(std::string(R"({"from": "A", "to": "B", "conditions": [)") + r.condition + "]}"));
+        Animator* a =
+            Load(Controller(std::string(R"({"from": "A", "to": "B", "conditions": [)") + r.condition + "]}"));
         ASSERT_TRUE(a);
         if (r.type == 'i') a->SetInteger("Level", static_cast<int>(r.value));
         if (r.type == 'f') a->SetFloat("Speed", r.value);
@@ -260,9 +269,8 @@ TEST_F(AnimatorTest, ConditionsCompareEachParameterType) {
 TEST_F(AnimatorTest, ExitTimeWaitsForTheSourceStatesNormalizedTime) {
     // "Slow" lasts 2 s; the transition may fire from half-way on.
     std::string slow = R"(, "Slow": {"tracks": {"Probe": {"position": [[0, [0, 0, 0]], [2, [4, 0, 0]]]}}})";
-    Animator* a =
-        Load(StartingIn(Controller(R"({"from": "S", "to": "B", "exitTime": 0.5})", R"(, "S": {"clip": "Slow"})", slow),
-                        "S"));
+    Animator* a = Load(StartingIn(
+        Controller(R"({"from": "S", "to": "B", "exitTime": 0.5})", R"(, "S": {"clip": "Slow"})", slow), "S"));
     ASSERT_TRUE(a);
     te.Run(0.9, kDt);
     EXPECT_EQ(a->CurrentStateName(), "S");
@@ -272,10 +280,12 @@ TEST_F(AnimatorTest, ExitTimeWaitsForTheSourceStatesNormalizedTime) {
 }
 
 TEST_F(AnimatorTest, ExitTimeOnALoopingStateFiresOnlyAsACyclePassesIt) {
-    std::string loop = R"(, "Loop": {"loop": true, "tracks": {"Probe": {"position": [[0, [0, 0, 0]], [1, [1, 0, 0]]]}}})";
+    std::string loop =
+        R"(, "Loop": {"loop": true, "tracks": {"Probe": {"position": [[0, [0, 0, 0]], [1, [1, 0, 0]]]}}})";
     Animator* a = Load(StartingIn(
-        Controller(R"({"from": "L", "to": "B", "exitTime": 0.5, "conditions": [{"parameter": "Flag", "is": true}]})",
-                   R"(, "L": {"clip": "Loop"})", loop),
+        Controller(
+            R"({"from": "L", "to": "B", "exitTime": 0.5, "conditions": [{"parameter": "Flag", "is": true}]})",
+            R"(, "L": {"clip": "Loop"})", loop),
         "L"));
     ASSERT_TRUE(a);
     te.Run(0.7, kDt);
@@ -287,7 +297,8 @@ TEST_F(AnimatorTest, ExitTimeOnALoopingStateFiresOnlyAsACyclePassesIt) {
 }
 
 TEST_F(AnimatorTest, CrossfadeBlendsTheOutgoingPoseIntoTheIncomingOne) {
-    Animator* a = Load(Controller(R"({"from": "A", "to": "B", "duration": 1.0, "conditions": [{"parameter": "Flag", "is": true}]})"));
+    Animator* a = Load(Controller(
+        R"({"from": "A", "to": "B", "duration": 1.0, "conditions": [{"parameter": "Flag", "is": true}]})"));
     ASSERT_TRUE(a);
     te.Frames(1);
     a->SetBool("Flag", true);
@@ -326,9 +337,12 @@ TEST_F(AnimatorTest, AnInterruptedCrossfadeContinuesFromTheShownPose) {
 }
 
 TEST_F(AnimatorTest, OneDimensionalBlendWeighsNeighbouringClipsByTheParameter) {
-    struct Row { float speed; float x; };
-    for (Row r : {Row{-1, 0}, Row{0, 0}, Row{0.25f, 2.5f}, Row{1, 10}, Row{2, 15}, Row{2.5f, 17.5f}, Row{3, 20},
-                  Row{7, 20}}) {
+    struct Row {
+        float speed;
+        float x;
+    };
+    for (Row r : {Row{-1, 0}, Row{0, 0}, Row{0.25f, 2.5f}, Row{1, 10}, Row{2, 15}, Row{2.5f, 17.5f},
+                  Row{3, 20}, Row{7, 20}}) {
         Animator* b = Load(Controller(R"({"from": "A", "to": "L", "conditions": [{"parameter": "Go"}]})",
                                       R"(, "L": {"blend": {"parameter": "Speed", "motions": [
             {"clip": "A", "threshold": 0}, {"clip": "B", "threshold": 1}, {"clip": "C", "threshold": 3}]}})"));
@@ -343,7 +357,8 @@ TEST_F(AnimatorTest, OneDimensionalBlendWeighsNeighbouringClipsByTheParameter) {
 
 TEST_F(AnimatorTest, BlendRatesMixByWeightAndMatchSpeedPacesBeyondTheEnds) {
     // Looping clips of 1 s and 2 s at thresholds 1 and 2.
-    std::string clips = R"(, "One": {"loop": true, "tracks": {"Probe": {"position": [[0, [0, 0, 0]], [1, [1, 0, 0]]]}}},
+    std::string clips =
+        R"(, "One": {"loop": true, "tracks": {"Probe": {"position": [[0, [0, 0, 0]], [1, [1, 0, 0]]]}}},
                            "Two": {"loop": true, "tracks": {"Probe": {"position": [[0, [0, 0, 0]], [2, [1, 0, 0]]]}}})";
     struct Row {
         bool matchSpeed;
@@ -359,17 +374,20 @@ TEST_F(AnimatorTest, BlendRatesMixByWeightAndMatchSpeedPacesBeyondTheEnds) {
         {true, 1.5f, 1.0, 0.75f},   // inside the range matching changes nothing
     };
     for (const Row& r : rows) {
-        std::string state = std::string(R"(, "L": {"blend": {"parameter": "Speed", "matchSpeed": )") +
-                            (r.matchSpeed ? "true" : "false") +
-                            R"(, "motions": [{"clip": "One", "threshold": 1}, {"clip": "Two", "threshold": 2}]}})";
-        Animator* a = Load(Controller(R"({"from": "A", "to": "L", "conditions": [{"parameter": "Go"}]})", state, clips));
+        std::string state =
+            std::string(R"(, "L": {"blend": {"parameter": "Speed", "matchSpeed": )") +
+            (r.matchSpeed ? "true" : "false") +
+            R"(, "motions": [{"clip": "One", "threshold": 1}, {"clip": "Two", "threshold": 2}]}})";
+        Animator* a = Load(
+            Controller(R"({"from": "A", "to": "L", "conditions": [{"parameter": "Go"}]})", state, clips));
         ASSERT_TRUE(a);
         a->SetFloat("Speed", r.speed);
         a->SetTrigger("Go");
         te.Frames(1);
         ASSERT_EQ(a->CurrentStateName(), "L");
         te.Run(r.seconds, kDt);
-        EXPECT_NEAR(a->NormalizedTime(), r.normalized, 0.01) << "speed " << r.speed << " match " << r.matchSpeed;
+        EXPECT_NEAR(a->NormalizedTime(), r.normalized, 0.01)
+            << "speed " << r.speed << " match " << r.matchSpeed;
     }
 }
 
@@ -404,7 +422,8 @@ TEST_F(AnimatorTest, StateSpeedSpeedParameterAndAnimatorSpeedScaleTime) {
 }
 
 TEST_F(AnimatorTest, TimeScaleZeroStopsGameTimeAnimatorsButNotUnscaledOnes) {
-    std::string clip = R"(, "Sec": {"loop": true, "tracks": {"Probe": {"position": [[0, [0, 0, 0]], [1, [1, 0, 0]]]}}})";
+    std::string clip =
+        R"(, "Sec": {"loop": true, "tracks": {"Probe": {"position": [[0, [0, 0, 0]], [1, [1, 0, 0]]]}}})";
     std::string c = Controller("", R"(, "T": {"clip": "Sec"})", clip);
     c = StartingIn(c, "T");
     for (bool unscaled : {false, true}) {
@@ -426,7 +445,8 @@ TEST_F(AnimatorTest, TimeScaleZeroStopsGameTimeAnimatorsButNotUnscaledOnes) {
 }
 
 TEST_F(AnimatorTest, InactiveAnimatorsStandStillAndResume) {
-    std::string clip = R"(, "Sec": {"loop": true, "tracks": {"Probe": {"position": [[0, [0, 0, 0]], [1, [1, 0, 0]]]}}})";
+    std::string clip =
+        R"(, "Sec": {"loop": true, "tracks": {"Probe": {"position": [[0, [0, 0, 0]], [1, [1, 0, 0]]]}}})";
     std::string c = Controller("", R"(, "T": {"clip": "Sec"})", clip);
     c = StartingIn(c, "T");
     Animator* a = Load(c);
@@ -447,7 +467,8 @@ TEST_F(AnimatorTest, InactiveAnimatorsStandStillAndResume) {
 }
 
 TEST_F(AnimatorTest, AMissingObjectIsWarnedAboutOnceAndTheRestStillAnimates) {
-    std::string clip = R"(, "Two": {"tracks": {"Probe": {"position": [[0, [5, 0, 0]]]}, "Ghost/Hand": {"position": [[0, [1, 1, 1]]]}}})";
+    std::string clip =
+        R"(, "Two": {"tracks": {"Probe": {"position": [[0, [5, 0, 0]]]}, "Ghost/Hand": {"position": [[0, [1, 1, 1]]]}}})";
     std::string c = Controller("", R"(, "T": {"clip": "Two"})", clip);
     c = StartingIn(c, "T");
     Animator* a = Load(c);
@@ -462,7 +483,8 @@ TEST_F(AnimatorTest, AMissingObjectIsWarnedAboutOnceAndTheRestStillAnimates) {
 }
 
 TEST_F(AnimatorTest, ACopyGetsTheControllerAndRunsOnItsOwn) {
-    Animator* a = Load(Controller(R"({"from": "A", "to": "B", "conditions": [{"parameter": "Flag", "is": true}]})"));
+    Animator* a =
+        Load(Controller(R"({"from": "A", "to": "B", "conditions": [{"parameter": "Flag", "is": true}]})"));
     ASSERT_TRUE(a);
     a->SetBool("Flag", true);  // the copy starts over with the defaults
     SceneObject* copy = te->Instantiate(*te->FindPath("Rig"), Vec3(5, 0, 0), Quat(1, 0, 0, 0));

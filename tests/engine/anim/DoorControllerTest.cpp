@@ -103,7 +103,8 @@ TEST_F(DoorControllerTest, ReversingMidwayTurnsBackFromTheCurrentAngle) {
             door->SetBool("OpenDoor", !whileOpening);
             te.Frames(1, kDt);
             float after = Yaw();
-            EXPECT_LE(std::abs(after - before), kMaxStep + 1e-3f) << "at " << at << " opening " << whileOpening;
+            EXPECT_LE(std::abs(after - before), kMaxStep + 1e-3f)
+                << "at " << at << " opening " << whileOpening;
             // ... and the door now heads the other way.
             te.Frames(3, kDt);
             if (whileOpening)

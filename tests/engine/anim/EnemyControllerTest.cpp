@@ -35,8 +35,8 @@ protected:
               {"name": "LegR", "position": [0.12, 0.9, 0]}]}]})");
         enemy = te->FindPath("Enemy")->GetComponent<Animator>();
         ASSERT_TRUE(enemy);
-        for (const char* p : {"Enemy/Body", "Enemy/Body/Head", "Enemy/Body/ArmL", "Enemy/Body/ArmR", "Enemy/LegL",
-                              "Enemy/LegR"}) {
+        for (const char* p : {"Enemy/Body", "Enemy/Body/Head", "Enemy/Body/ArmL", "Enemy/Body/ArmR",
+                              "Enemy/LegL", "Enemy/LegR"}) {
             parts.push_back(te->FindPath(p));
             ASSERT_TRUE(parts.back()) << p;
         }
