@@ -19,7 +19,7 @@ constexpr float kStepDt = 0.02f;
 
 // A player standing on the floor (top at y = 0) at x, z, driven the way a first-person controller
 // drives it: horizontal speed from input, gravity accumulated while airborne.
-class MoverScene : public ::testing::Test {
+class CharacterMoverScene : public ::testing::Test {
 protected:
     PhysicsWorld world;
     std::unique_ptr<CharacterMover> mover;
@@ -50,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(MoverScene, StandsOnFlatGroundAndReportsExactlyBelowWhileWalking) {
+TEST_F(CharacterMoverScene, StandsOnFlatGroundAndReportsExactlyBelowWhileWalking) {
     Spawn();
     EXPECT_TRUE(mover->IsGrounded());
     EXPECT_NEAR(Bottom(), 0.0f, 0.02f);
@@ -63,7 +63,7 @@ TEST_F(MoverScene, StandsOnFlatGroundAndReportsExactlyBelowWhileWalking) {
     EXPECT_NEAR(Bottom(), 0.0f, 0.02f);
 }
 
-TEST_F(MoverScene, VelocityIsTheActualDisplacementOverDt) {
+TEST_F(CharacterMoverScene, VelocityIsTheActualDisplacementOverDt) {
     Spawn();
     Tick({2.0f, 0.0f, 0.0f});
     EXPECT_NEAR(mover->Velocity().x, 2.0f, 1e-3f);
@@ -80,9 +80,9 @@ struct StepCase {
     bool climbs;
 };
 
-class MoverSteps : public MoverScene, public ::testing::WithParamInterface<StepCase> {};
+class CharacterMoverSteps : public CharacterMoverScene, public ::testing::WithParamInterface<StepCase> {};
 
-TEST_P(MoverSteps, ClimbsStepsUpToTheStepOffsetOnly) {
+TEST_P(CharacterMoverSteps, ClimbsStepsUpToTheStepOffsetOnly) {
     const StepCase c = GetParam();
     Spawn();
     const float stepFace = 1.0f;
@@ -99,13 +99,13 @@ TEST_P(MoverSteps, ClimbsStepsUpToTheStepOffsetOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, MoverSteps,
+INSTANTIATE_TEST_SUITE_P(Heights, CharacterMoverSteps,
                          ::testing::Values(StepCase{0.25f, 3.0f, true}, StepCase{0.3f, 3.0f, true},
                                            StepCase{0.25f, 0.5f, true}, StepCase{0.29f, 7.0f, true},
                                            StepCase{0.5f, 3.0f, false}, StepCase{0.35f, 1.0f, false},
                                            StepCase{1.0f, 7.0f, false}));
 
-TEST_F(MoverScene, WalksUpAStaircaseToTheTopAndBackDownWithoutLeavingTheGround) {
+TEST_F(CharacterMoverScene, WalksUpAStaircaseToTheTopAndBackDownWithoutLeavingTheGround) {
     Spawn();
     constexpr int kSteps = 16;
     constexpr float kRise = 0.2f, kRun = 0.28f;
@@ -127,7 +127,7 @@ TEST_F(MoverScene, WalksUpAStaircaseToTheTopAndBackDownWithoutLeavingTheGround) 
     EXPECT_NEAR(Bottom(), 0.0f, 0.02f);
 }
 
-TEST_F(MoverScene, SnapsDownASmallLedgeButFallsOffATallOne) {
+TEST_F(CharacterMoverScene, SnapsDownASmallLedgeButFallsOffATallOne) {
     // Standing on a platform 0.2 m high with a 1 m high one behind.
     AddBox(world, {0.0f, 0.1f, 0.0f}, {1.0f, 0.1f, 1.0f});
     AddBox(world, {0.0f, 0.5f, 5.0f}, {1.0f, 0.5f, 1.0f});
@@ -149,7 +149,7 @@ TEST_F(MoverScene, SnapsDownASmallLedgeButFallsOffATallOne) {
     EXPECT_NEAR(Bottom(), 0.0f, 0.02f);
 }
 
-TEST_F(MoverScene, StandsStillOnAWalkableSlopeAndWalksUpIt) {
+TEST_F(CharacterMoverScene, StandsStillOnAWalkableSlopeAndWalksUpIt) {
     test::AddRamp(world, 1.0f, 30.0f);
     Spawn(3.0f, 0.0f, 1.5f);  // above the ramp; falls onto it
     Walk({0.0f, 0.0f, 0.0f}, 0.5f);
@@ -165,7 +165,7 @@ TEST_F(MoverScene, StandsStillOnAWalkableSlopeAndWalksUpIt) {
     EXPECT_TRUE(mover->IsGrounded());
 }
 
-TEST_F(MoverScene, CannotWalkUpASteepSlopeAndSlidesBackDownIt) {
+TEST_F(CharacterMoverScene, CannotWalkUpASteepSlopeAndSlidesBackDownIt) {
     test::AddRamp(world, 1.0f, 60.0f, 6.0f);
     Spawn();
     Walk({3.0f, 0.0f, 0.0f}, 2.0f);
@@ -182,7 +182,7 @@ TEST_F(MoverScene, CannotWalkUpASteepSlopeAndSlidesBackDownIt) {
     EXPECT_NEAR(Bottom(), 0.0f, 0.02f);
 }
 
-TEST_F(MoverScene, SlidesAlongAWallKeepingTheTangentialPart) {
+TEST_F(CharacterMoverScene, SlidesAlongAWallKeepingTheTangentialPart) {
     Spawn();
     const float wallFace = 1.0f;  // wall along x, facing -z
     AddBox(world, {0.0f, 1.0f, wallFace + 0.5f}, {20.0f, 1.0f, 0.5f});
@@ -199,7 +199,7 @@ TEST_F(MoverScene, SlidesAlongAWallKeepingTheTangentialPart) {
     EXPECT_GT(mover->Position().z, wallFace - kRadius - 0.03f);
 }
 
-TEST_F(MoverScene, ReportsExactlySidesAndBelowWalkingStraightIntoAWall) {
+TEST_F(CharacterMoverScene, ReportsExactlySidesAndBelowWalkingStraightIntoAWall) {
     Spawn();
     AddBox(world, {1.5f, 1.0f, 0.0f}, {0.5f, 1.0f, 2.0f});
     Walk({3.0f, 0.0f, 0.0f}, 0.5f);
@@ -207,7 +207,7 @@ TEST_F(MoverScene, ReportsExactlySidesAndBelowWalkingStraightIntoAWall) {
     EXPECT_EQ(mover->Flags(), CollisionFlags::Sides | CollisionFlags::Below);
 }
 
-TEST_F(MoverScene, CornersStopItWithoutJitter) {
+TEST_F(CharacterMoverScene, CornersStopItWithoutJitter) {
     Spawn();
     AddBox(world, {1.5f, 1.0f, 0.0f}, {0.5f, 1.0f, 3.0f});
     AddBox(world, {0.0f, 1.0f, 1.5f}, {3.0f, 1.0f, 0.5f});
@@ -224,9 +224,9 @@ struct TunnelCase {
     float speed;
 };
 
-class MoverTunnelling : public MoverScene, public ::testing::WithParamInterface<TunnelCase> {};
+class CharacterMoverTunnelling : public CharacterMoverScene, public ::testing::WithParamInterface<TunnelCase> {};
 
-TEST_P(MoverTunnelling, NeverPassesAThinWall) {
+TEST_P(CharacterMoverTunnelling, NeverPassesAThinWall) {
     const TunnelCase c = GetParam();
     Spawn();
     AddBox(world, {2.0f, 1.0f, 0.0f}, {0.05f, 1.0f, 2.0f});  // 0.1 m thick
@@ -235,11 +235,11 @@ TEST_P(MoverTunnelling, NeverPassesAThinWall) {
     EXPECT_GT(mover->Position().x, 1.95f - kRadius - 0.05f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, MoverTunnelling,
+INSTANTIATE_TEST_SUITE_P(Speeds, CharacterMoverTunnelling,
                          ::testing::Values(TunnelCase{0.02f, 7.0f}, TunnelCase{1.0f / 60.0f, 7.0f},
                                            TunnelCase{0.02f, 50.0f}, TunnelCase{0.1f, 30.0f}));
 
-TEST_F(MoverScene, ACeilingStopsAJumpWithAbove) {
+TEST_F(CharacterMoverScene, ACeilingStopsAJumpWithAbove) {
     Spawn();
     const float ceiling = kHeight + 0.2f;
     AddBox(world, {0.0f, ceiling + 0.5f, 0.0f}, {3.0f, 0.5f, 3.0f});
@@ -250,7 +250,7 @@ TEST_F(MoverScene, ACeilingStopsAJumpWithAbove) {
     EXPECT_LT(mover->Position().y + kHalf, ceiling);
 }
 
-TEST_F(MoverScene, WalksUnderALowCeilingWithoutBumpingIt) {
+TEST_F(CharacterMoverScene, WalksUnderALowCeilingWithoutBumpingIt) {
     Spawn();
     // Head room of 0.1 m: less than the step offset, so the step probe touches it.
     AddBox(world, {3.0f, kHeight + 0.1f + 0.5f, 0.0f}, {2.0f, 0.5f, 2.0f});
@@ -258,7 +258,7 @@ TEST_F(MoverScene, WalksUnderALowCeilingWithoutBumpingIt) {
     EXPECT_NEAR(mover->Position().x, 6.0f, 1e-3f);
 }
 
-TEST_F(MoverScene, ReportsADynamicBoxItBumpsAndGameCodeCanPushIt) {
+TEST_F(CharacterMoverScene, ReportsADynamicBoxItBumpsAndGameCodeCanPushIt) {
     Spawn();
     const BodyId box = AddBox(world, {2.0f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f}, BodyKind::Dynamic);
     world.SetUserData(box, 77);
@@ -278,7 +278,7 @@ TEST_F(MoverScene, ReportsADynamicBoxItBumpsAndGameCodeCanPushIt) {
     EXPECT_GT(world.GetPosition(box)->x, 2.2f);  // pushed by the callback's impulses
 }
 
-TEST_F(MoverScene, FallsUnderGravityAndLands) {
+TEST_F(CharacterMoverScene, FallsUnderGravityAndLands) {
     Spawn(0.0f, 0.0f, 5.0f);
     const float y0 = mover->Position().y;
     float v = 0.0f, expected = y0;
@@ -296,7 +296,7 @@ TEST_F(MoverScene, FallsUnderGravityAndLands) {
     EXPECT_NEAR(Bottom(), 0.0f, 0.02f);
 }
 
-TEST_F(MoverScene, IsNotPushedByDynamicBodies) {
+TEST_F(CharacterMoverScene, IsNotPushedByDynamicBodies) {
     Spawn();
     const Vec3 p = mover->Position();
     const BodyId ball = test::AddSphere(world, {-3.0f, 1.0f, 0.0f}, 0.3f, BodyKind::Dynamic);
@@ -308,7 +308,7 @@ TEST_F(MoverScene, IsNotPushedByDynamicBodies) {
     EXPECT_LT(world.GetPosition(ball)->x, p.x);  // it bounced off the capsule
 }
 
-TEST_F(MoverScene, IsPushedOutOfStaticGeometryPlacedIntoIt) {
+TEST_F(CharacterMoverScene, IsPushedOutOfStaticGeometryPlacedIntoIt) {
     Spawn();
     AddBox(world, {0.8f, 1.0f, 0.0f}, {0.5f, 1.0f, 2.0f});  // face at x = 0.3, inside the capsule
     Tick({0.0f, 0.0f, 0.0f});
@@ -318,7 +318,7 @@ TEST_F(MoverScene, IsPushedOutOfStaticGeometryPlacedIntoIt) {
     EXPECT_TRUE(contacts.empty());
 }
 
-TEST_F(MoverScene, WalksThroughTriggersAndLayersOutsideItsMask) {
+TEST_F(CharacterMoverScene, WalksThroughTriggersAndLayersOutsideItsMask) {
     CharacterMoverDesc desc;
     desc.collideMask = kAllLayers & ~LayerBit(5);
     Spawn(0.0f, 0.0f, 0.0f, desc);
@@ -328,7 +328,7 @@ TEST_F(MoverScene, WalksThroughTriggersAndLayersOutsideItsMask) {
     EXPECT_NEAR(mover->Position().x, 6.0f, 1e-3f);
 }
 
-TEST_F(MoverScene, WalksOnATriangleMeshFloor) {
+TEST_F(CharacterMoverScene, WalksOnATriangleMeshFloor) {
     // A 4 x 4 m single-sided mesh platform 0.2 m above the floor.
     std::vector<Vec3> v{{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}};
     BodyDesc d;
@@ -343,7 +343,7 @@ TEST_F(MoverScene, WalksOnATriangleMeshFloor) {
     EXPECT_NEAR(Bottom(), 0.2f, 0.02f);
 }
 
-TEST_F(MoverScene, TeleportsAndADisabledMoverStaysPut) {
+TEST_F(CharacterMoverScene, TeleportsAndADisabledMoverStaysPut) {
     Spawn();
     mover->SetPosition({5.0f, kHalf + 0.01f, 5.0f});
     EXPECT_EQ(mover->Position(), (Vec3{5.0f, kHalf + 0.01f, 5.0f}));

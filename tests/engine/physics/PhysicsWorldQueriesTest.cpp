@@ -14,7 +14,7 @@ const Vec3 kOrigin{0.0f, 1.0f, 0.0f};
 const Vec3 kAlongX{1.0f, 0.0f, 0.0f};
 
 // Two walls across the x axis: near (face at x = 2) and far (face at x = 5).
-class RayScene : public ::testing::Test {
+class PhysicsQueryScene : public ::testing::Test {
 protected:
     PhysicsWorld world;
     BodyId nearWall, farWall;
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(RayScene, RaycastReturnsTheNearestHit) {
+TEST_F(PhysicsQueryScene, RaycastReturnsTheNearestHit) {
     const auto hit = world.Raycast(kOrigin, kAlongX, 100.0f);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->body, nearWall);
@@ -42,7 +42,7 @@ TEST_F(RayScene, RaycastReturnsTheNearestHit) {
     EXPECT_NEAR(back->distance, 4.0f, 1e-4f);
 }
 
-TEST_F(RayScene, RaycastStopsAtMaxDistanceAndRefusesAZeroDirection) {
+TEST_F(PhysicsQueryScene, RaycastStopsAtMaxDistanceAndRefusesAZeroDirection) {
     EXPECT_FALSE(world.Raycast(kOrigin, kAlongX, 1.9f));
     EXPECT_TRUE(world.Raycast(kOrigin, kAlongX, 2.1f));
     EXPECT_FALSE(world.Raycast(kOrigin, Vec3{0.0f}, 100.0f));
@@ -51,7 +51,7 @@ TEST_F(RayScene, RaycastStopsAtMaxDistanceAndRefusesAZeroDirection) {
     EXPECT_FALSE(world.SphereCast(kOrigin, 0.2f, Vec3{0.0f}, 100.0f));
 }
 
-TEST_F(RayScene, TheLayerMaskExcludesLayers) {
+TEST_F(PhysicsQueryScene, TheLayerMaskExcludesLayers) {
     world.SetLayer(nearWall, 7);
     EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f, ~LayerBit(7))->body, farWall);
     EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f, LayerBit(7))->body, nearWall);
@@ -59,12 +59,12 @@ TEST_F(RayScene, TheLayerMaskExcludesLayers) {
     EXPECT_EQ(world.SphereCast(kOrigin, 0.3f, kAlongX, 100.0f, ~LayerBit(7))->body, farWall);
 }
 
-TEST_F(RayScene, TheIgnoredBodyIsSeenThrough) {
+TEST_F(PhysicsQueryScene, TheIgnoredBodyIsSeenThrough) {
     EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f, kAllLayers, nearWall)->body, farWall);
     EXPECT_EQ(world.SphereCast(kOrigin, 0.3f, kAlongX, 100.0f, kAllLayers, nearWall)->body, farWall);
 }
 
-TEST_F(RayScene, TriggersDisabledAndRemovedBodiesAreNeverHit) {
+TEST_F(PhysicsQueryScene, TriggersDisabledAndRemovedBodiesAreNeverHit) {
     test::AddTriggerBox(world, {1.0f, 1.0f, 0.0f}, {0.2f, 2.0f, 2.0f});
     EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f)->body, nearWall);
     EXPECT_EQ(world.SphereCast(kOrigin, 0.3f, kAlongX, 100.0f)->body, nearWall);
@@ -76,7 +76,7 @@ TEST_F(RayScene, TriggersDisabledAndRemovedBodiesAreNeverHit) {
     EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f)->body, farWall);
 }
 
-TEST_F(RayScene, RaycastAllListsEveryBodyNearestFirst) {
+TEST_F(PhysicsQueryScene, RaycastAllListsEveryBodyNearestFirst) {
     const auto hits = world.RaycastAll(kOrigin, kAlongX, 100.0f);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].body, nearWall);
@@ -103,7 +103,7 @@ TEST(PhysicsQueries, RaycastAllGivesAClosedMeshOneHit) {
     EXPECT_NEAR(hits[0].distance, 4.0f, 1e-4f);
 }
 
-TEST_F(RayScene, SphereCastFindsWhatARayWouldMiss) {
+TEST_F(PhysicsQueryScene, SphereCastFindsWhatARayWouldMiss) {
     // A pole beside the path: the ray passes it, a 0.3 m sphere clips it.
     const BodyId pole = AddBox(world, {1.0f, 1.0f, 0.3f}, {0.05f, 2.0f, 0.05f});
     EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f)->body, nearWall);
@@ -117,13 +117,13 @@ TEST_F(RayScene, SphereCastFindsWhatARayWouldMiss) {
     EXPECT_NEAR(wall->normal.x, -1.0f, 1e-3f);
 }
 
-TEST_F(RayScene, SphereCastSkipsBodiesItStartsIn) {
+TEST_F(PhysicsQueryScene, SphereCastSkipsBodiesItStartsIn) {
     const auto hit = world.SphereCast({2.1f, 1.0f, 0.0f}, 0.3f, kAlongX, 100.0f);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->body, farWall);
 }
 
-TEST_F(RayScene, CapsuleSweepReportsTouchingBodiesItMovesInto) {
+TEST_F(PhysicsQueryScene, CapsuleSweepReportsTouchingBodiesItMovesInto) {
     const QueryFilter all;
     // Resting against the near wall's face.
     const Vec3 touching{2.0f - 0.4f, 1.0f, 0.0f};
@@ -140,7 +140,7 @@ TEST_F(RayScene, CapsuleSweepReportsTouchingBodiesItMovesInto) {
     EXPECT_NEAR(far->point.x, 2.0f, 1e-3f);
 }
 
-TEST_F(RayScene, CapsuleContactsGiveTheWayOut) {
+TEST_F(PhysicsQueryScene, CapsuleContactsGiveTheWayOut) {
     std::vector<ShapeContact> contacts;
     world.CapsuleContacts({1.7f, 1.0f, 0.0f}, 0.4f, 1.8f, QueryFilter{}, contacts);  // 0.1 m into the wall
     ASSERT_EQ(contacts.size(), 1u);

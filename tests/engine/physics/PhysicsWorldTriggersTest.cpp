@@ -16,7 +16,7 @@ constexpr float kDt = 0.02f;
 const Quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
 
 // A world with a 2 m trigger cube at the origin, and every event of every step kept in order.
-class TriggerScene : public ::testing::Test {
+class PhysicsTriggers : public ::testing::Test {
 protected:
     PhysicsWorld world;
     BodyId zone;
@@ -49,14 +49,14 @@ protected:
     }
 };
 
-TEST_F(TriggerScene, ADynamicBodyFallingThroughEntersOnceAndExitsOnce) {
+TEST_F(PhysicsTriggers, ADynamicBodyFallingThroughEntersOnceAndExitsOnce) {
     const BodyId ball = AddSphere(world, {0.0f, 3.0f, 0.0f}, 0.25f, BodyKind::Dynamic);
     Step(60);
     EXPECT_LT(world.GetPosition(ball)->y, -2.0f);  // no contact response
     ExpectOneVisit(zone, ball);
 }
 
-TEST_F(TriggerScene, AKinematicBodyMovedBySetPoseEntersAndExits) {
+TEST_F(PhysicsTriggers, AKinematicBodyMovedBySetPoseEntersAndExits) {
     BodyDesc d;
     d.shape = ShapeDesc::Capsule(0.3f, 1.8f);
     d.kind = BodyKind::Kinematic;
@@ -73,7 +73,7 @@ TEST_F(TriggerScene, AKinematicBodyMovedBySetPoseEntersAndExits) {
     ExpectOneVisit(zone, agent);
 }
 
-TEST_F(TriggerScene, TheCharacterMoverEntersAndExits) {
+TEST_F(PhysicsTriggers, TheCharacterMoverEntersAndExits) {
     test::AddFloor(world);
     world.SetPose(zone, {3.0f, 1.0f, 0.0f}, kIdentity);
     CharacterMoverDesc desc;
@@ -87,7 +87,7 @@ TEST_F(TriggerScene, TheCharacterMoverEntersAndExits) {
     ExpectOneVisit(zone, player.Body());
 }
 
-TEST_F(TriggerScene, AMovingTriggerEnteringAStaticTriggerRaisesEvents) {
+TEST_F(PhysicsTriggers, AMovingTriggerEnteringAStaticTriggerRaisesEvents) {
     const BodyId probe = AddTriggerBox(world, {-3.0f, 0.0f, 0.0f}, Vec3{0.25f}, BodyKind::Kinematic);
     for (int i = 0; i < 60; ++i) {
         world.SetPose(probe, {-3.0f + 0.1f * static_cast<float>(i + 1), 0.0f, 0.0f}, kIdentity);
@@ -98,7 +98,7 @@ TEST_F(TriggerScene, AMovingTriggerEnteringAStaticTriggerRaisesEvents) {
     ExpectOneVisit(zone, probe);
 }
 
-TEST_F(TriggerScene, ADynamicTriggerFallingPastAStaticOneRaisesEvents) {
+TEST_F(PhysicsTriggers, ADynamicTriggerFallingPastAStaticOneRaisesEvents) {
     BodyDesc d;
     d.shape = ShapeDesc::Sphere(0.2f);
     d.kind = BodyKind::Dynamic;
@@ -109,7 +109,7 @@ TEST_F(TriggerScene, ADynamicTriggerFallingPastAStaticOneRaisesEvents) {
     ExpectOneVisit(zone, drop);
 }
 
-TEST_F(TriggerScene, StaticBodiesNeverRaiseEventsWithStaticTriggers) {
+TEST_F(PhysicsTriggers, StaticBodiesNeverRaiseEventsWithStaticTriggers) {
     const BodyId wall = AddBox(world, {0.5f, 0.0f, 0.0f}, Vec3{0.5f});
     const BodyId other = AddTriggerBox(world, {-0.5f, 0.0f, 0.0f}, Vec3{0.5f});
     Step(5);
@@ -121,7 +121,7 @@ TEST_F(TriggerScene, StaticBodiesNeverRaiseEventsWithStaticTriggers) {
     (void)other;
 }
 
-TEST_F(TriggerScene, RemovingABodyInsideEndsItsOverlapSilently) {
+TEST_F(PhysicsTriggers, RemovingABodyInsideEndsItsOverlapSilently) {
     const BodyId box = AddBox(world, Vec3{0.0f}, Vec3{0.3f}, BodyKind::Kinematic);
     Step();
     ASSERT_EQ(Count(zone, box, true), 1);
@@ -141,7 +141,7 @@ TEST_F(TriggerScene, RemovingABodyInsideEndsItsOverlapSilently) {
     EXPECT_EQ(log.size(), 2u);
 }
 
-TEST_F(TriggerScene, DisablingInsideEndsTheOverlapAndEnablingEntersAfresh) {
+TEST_F(PhysicsTriggers, DisablingInsideEndsTheOverlapAndEnablingEntersAfresh) {
     const BodyId box = AddBox(world, Vec3{0.0f}, Vec3{0.3f}, BodyKind::Kinematic);
     Step();
     world.SetEnabled(box, false);
@@ -160,7 +160,7 @@ TEST_F(TriggerScene, DisablingInsideEndsTheOverlapAndEnablingEntersAfresh) {
     EXPECT_EQ(Count(zone, box, false), 0);
 }
 
-TEST_F(TriggerScene, OverlappingBoundsWithoutTouchingShapesAreNoOverlap) {
+TEST_F(PhysicsTriggers, OverlappingBoundsWithoutTouchingShapesAreNoOverlap) {
     // A sphere off the cube's corner: their bounding boxes overlap, the shapes do not.
     const BodyId ball = AddSphere(world, {1.6f, 1.6f, 1.6f}, 0.9f, BodyKind::Kinematic);
     // A box turned 45 degrees about z beside the cube's top-left edge, likewise.
@@ -179,7 +179,7 @@ TEST_F(TriggerScene, OverlappingBoundsWithoutTouchingShapesAreNoOverlap) {
     EXPECT_EQ(Count(zone, box, true), 1);
 }
 
-TEST_F(TriggerScene, ASleepingBodyInsideStaysInside) {
+TEST_F(PhysicsTriggers, ASleepingBodyInsideStaysInside) {
     test::AddFloor(world);
     world.SetPose(zone, {0.0f, 1.0f, 0.0f}, kIdentity);
     BodyDesc d;
@@ -193,7 +193,7 @@ TEST_F(TriggerScene, ASleepingBodyInsideStaysInside) {
     EXPECT_EQ(Count(zone, crate, true), 1);
 }
 
-TEST_F(TriggerScene, LayersThatDoNotCollideRaiseNoEvents) {
+TEST_F(PhysicsTriggers, LayersThatDoNotCollideRaiseNoEvents) {
     world.SetLayer(zone, 6);
     world.SetLayersCollide(6, 1, false);
     const BodyId ball = AddSphere(world, {0.0f, 3.0f, 0.0f}, 0.25f, BodyKind::Dynamic);
@@ -202,7 +202,7 @@ TEST_F(TriggerScene, LayersThatDoNotCollideRaiseNoEvents) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(TriggerScene, EventsOfAStepAreOrderedByTriggerThenOther) {
+TEST_F(PhysicsTriggers, EventsOfAStepAreOrderedByTriggerThenOther) {
     const BodyId second = AddTriggerBox(world, {5.0f, 0.0f, 0.0f}, Vec3{1.0f});
     std::vector<BodyId> visitors;
     for (int i = 0; i < 3; ++i) visitors.push_back(AddBox(world, {10.0f, 10.0f, 3.0f * i}, Vec3{0.2f}, BodyKind::Kinematic));
