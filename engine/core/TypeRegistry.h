@@ -114,19 +114,30 @@ public:
 
     template <class R, class... Args>
     TypeBuilder& Method(std::string name, R (T::*fn)(Args...)) {
+        return AddMethod<R, Args...>(std::move(name), [fn](T& self, auto&&... a) { return (self.*fn)(a...); });
+    }
+    /// A const operation (a getter) is reachable too.
+    template <class R, class... Args>
+    TypeBuilder& Method(std::string name, R (T::*fn)(Args...) const) {
+        return AddMethod<R, Args...>(std::move(name), [fn](T& self, auto&&... a) { return (self.*fn)(a...); });
+    }
+
+private:
+    template <class R, class... Args, class Call>
+    TypeBuilder& AddMethod(std::string name, Call call) {
         MethodInfo m;
         m.name = std::move(name);
         m.arity = sizeof...(Args);
-        m.invoke = [fn](Component& c, const Json& args, FieldContext& ctx, Json& result, std::string& err) {
-            return Invoke(static_cast<T&>(c), fn, args, ctx, result, err, std::index_sequence_for<Args...>{});
+        m.invoke = [call](Component& c, const Json& args, FieldContext& ctx, Json& result, std::string& err) {
+            return Invoke<R, Args...>(static_cast<T&>(c), call, args, ctx, result, err,
+                                      std::index_sequence_for<Args...>{});
         };
         info_.methods.push_back(std::move(m));
         return *this;
     }
 
-private:
-    template <class R, class... Args, size_t... I>
-    static bool Invoke(T& self, R (T::*fn)(Args...), const Json& args, FieldContext& ctx, Json& result,
+    template <class R, class... Args, class Call, size_t... I>
+    static bool Invoke(T& self, const Call& call, const Json& args, FieldContext& ctx, Json& result,
                        std::string& err, std::index_sequence<I...>) {
         if (!args.is_array() || args.size() != sizeof...(Args)) {
             err = "expects " + std::to_string(sizeof...(Args)) + " argument(s)";
@@ -137,10 +148,10 @@ private:
         ((ok = ok && FieldTraits<std::remove_cvref_t<Args>>::FromJson(args[I], std::get<I>(values), ctx, err)), ...);
         if (!ok) return false;
         if constexpr (std::is_void_v<R>) {
-            (self.*fn)(std::get<I>(values)...);
+            call(self, std::get<I>(values)...);
             result = nullptr;
         } else {
-            result = FieldTraits<std::remove_cvref_t<R>>::ToJson((self.*fn)(std::get<I>(values)...));
+            result = FieldTraits<std::remove_cvref_t<R>>::ToJson(call(self, std::get<I>(values)...));
         }
         return true;
     }

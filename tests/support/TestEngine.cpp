@@ -8,6 +8,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneLibrary.h"
+#include "engine/platform/EngineSetup.h"
+#include "engine/platform/Runner.h"
 
 namespace hh::test {
 
@@ -33,6 +35,11 @@ TestEngine::TestEngine(TestEngineOptions options) {
     cfg.contentDir = options.contentDir;
     engine = std::make_unique<Engine>(cfg);
     engine->SetPrefs(prefs.get());
+    if (options.installSystems) {
+        RunOptions ro;
+        ro.headless = true;
+        SetupEngine(*engine, ro);
+    }
     if (!options.contentDir.empty()) {
         std::string err;
         EXPECT_TRUE(engine->Scenes().LoadProject(&err)) << err;

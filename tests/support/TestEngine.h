@@ -24,7 +24,7 @@ private:
 struct TestEngineOptions {
     uint64_t seed = 1;
     std::filesystem::path contentDir;  // empty: no project
-    bool installSystems = false;       // physics, navigation, input, ...
+    bool installSystems = false;       // every engine system and type, as the game runs them
 };
 
 class TestEngine {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "engine/physics/CharacterMover.h"
+#include "engine/physics/CapsuleMover.h"
 #include "engine/physics/PhysicsTestScene.h"
 
 namespace hh {
@@ -157,10 +157,10 @@ TEST_F(PhysicsQueryScene, CapsuleContactsGiveTheWayOut) {
 TEST(PhysicsQueries, RaysHitTheCharacterMoversCapsule) {
     PhysicsWorld world;
     test::AddFloor(world);
-    CharacterMoverDesc desc;
+    CapsuleMoverDesc desc;
     desc.layer = 9;
     desc.position = {4.0f, 0.91f, 0.0f};
-    CharacterMover player(world, desc);
+    CapsuleMover player(world, desc);
     const auto sight = world.Raycast({0.0f, 1.0f, 0.0f}, kAlongX, 20.0f, LayerBit(0) | LayerBit(9));
     ASSERT_TRUE(sight);
     EXPECT_EQ(sight->body, player.Body());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/physics/CharacterMover.h"
+#include "engine/physics/CapsuleMover.h"
 #include "engine/physics/PhysicsTestScene.h"
 
 namespace hh {
@@ -76,9 +76,9 @@ TEST_F(PhysicsTriggers, AKinematicBodyMovedBySetPoseEntersAndExits) {
 TEST_F(PhysicsTriggers, TheCharacterMoverEntersAndExits) {
     test::AddFloor(world);
     world.SetPose(zone, {3.0f, 1.0f, 0.0f}, kIdentity);
-    CharacterMoverDesc desc;
+    CapsuleMoverDesc desc;
     desc.position = {0.0f, 0.91f, 0.0f};
-    CharacterMover player(world, desc);
+    CapsuleMover player(world, desc);
     for (int i = 0; i < 100; ++i) {
         player.Move({0.06f, -0.01f, 0.0f}, kDt);
         Step();

@@ -1,4 +1,4 @@
-#include "engine/physics/CharacterMover.h"
+#include "engine/physics/CapsuleMover.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +22,16 @@ constexpr float kStepDt = 0.02f;
 class CharacterMoverScene : public ::testing::Test {
 protected:
     PhysicsWorld world;
-    std::unique_ptr<CharacterMover> mover;
+    std::unique_ptr<CapsuleMover> mover;
     float fallSpeed = 0.0f;
 
     void SetUp() override { AddFloor(world); }
 
-    void Spawn(float x = 0.0f, float z = 0.0f, float bottom = 0.0f, CharacterMoverDesc desc = {}) {
+    void Spawn(float x = 0.0f, float z = 0.0f, float bottom = 0.0f, CapsuleMoverDesc desc = {}) {
         desc.radius = kRadius;
         desc.height = kHeight;
         desc.position = {x, bottom + kHalf + 0.01f, z};
-        mover = std::make_unique<CharacterMover>(world, desc);
+        mover = std::make_unique<CapsuleMover>(world, desc);
         Tick({0.0f, 0.0f, 0.0f});  // find the ground
     }
 
@@ -319,7 +319,7 @@ TEST_F(CharacterMoverScene, IsPushedOutOfStaticGeometryPlacedIntoIt) {
 }
 
 TEST_F(CharacterMoverScene, WalksThroughTriggersAndLayersOutsideItsMask) {
-    CharacterMoverDesc desc;
+    CapsuleMoverDesc desc;
     desc.collideMask = kAllLayers & ~LayerBit(5);
     Spawn(0.0f, 0.0f, 0.0f, desc);
     test::AddTriggerBox(world, {2.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 2.0f});
@@ -361,7 +361,7 @@ TEST(CharacterMoverLifetime, RemovesItsCapsuleWhenDestroyed) {
     PhysicsWorld world;
     BodyId body;
     {
-        CharacterMover mover(world, {});
+        CapsuleMover mover(world, {});
         body = mover.Body();
         EXPECT_TRUE(world.IsAlive(body));
         EXPECT_EQ(world.GetKind(body), BodyKind::Kinematic);

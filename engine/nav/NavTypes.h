@@ -1,0 +1,7 @@
+#pragma once
+
+namespace hh {
+class TypeRegistry;
+/// NavAgent.
+void RegisterNavTypes(TypeRegistry& types);
+}  // namespace hh
