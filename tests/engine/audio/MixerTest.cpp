@@ -406,7 +406,7 @@ TEST_F(MixerTest, SoundStartedThisFrameKeepsItsAttack) {
     Frame(0.01);
     const SourceId id = Playing(RampClip(44100, 44100));
     const std::vector<float> out = Frame(0.01, kBlock, 1);
-    EXPECT_NEAR(out[0], 0.0f, 1e-4f);
+    for (const int i : {0, 100, 300}) EXPECT_NEAR(out[static_cast<std::size_t>(i)], i / 44100.0f, 1e-5f) << i;
     for (int i = 0; i < 20; ++i) Frame(0.01);
     EXPECT_EQ(mixer.ResyncCount(), 0);
     EXPECT_TRUE(mixer.IsPlaying(id));

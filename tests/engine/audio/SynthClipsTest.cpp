@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace hh {
+
+// Failure messages name the clip rather than dumping its bytes.
+void PrintTo(const SynthClipInfo& info, std::ostream* os) { *os << info.name; }
+
 namespace {
 
 // All clips are made once for the suite, on all cores: it is the slow part.
