@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
 
     std::printf("%-20s %7s %3s %6s %6s %8s %9s %8s %8s %8s\n", "clip", "length", "ch", "rate", "peak", "rms dB",
                 "dc", "seam", "step", "ms");
-    double sequentialMs = 0.0;
+    double sequentialMs = 0.0, effectsMs = 0.0;
     std::size_t bytes = 0;
     bool ok = true;
     for (const hh::SynthClipInfo& info : hh::SynthClips::Catalogue()) {
@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
         const auto clip = hh::SynthClips::Generate(info.name);
         const double ms = MsSince(start);
         sequentialMs += ms;
+        if (!info.loops) effectsMs += ms;
         if (!clip) {
             std::fprintf(stderr, "sound_preview: %s was not made\n", info.name.c_str());
             ok = false;
@@ -133,9 +134,10 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     clips.PreloadAll();
     const double parallelMs = MsSince(start);
-    std::printf("\n%zu clips, %.1f MB of samples; made one after another in %.0f ms, on all cores in %.0f ms\n",
+    std::printf("\n%zu clips, %.1f MB of samples; made one after another in %.0f ms (the effects %.0f ms), "
+                "on all cores in %.0f ms\n",
                 hh::SynthClips::Catalogue().size(), static_cast<double>(bytes) / (1024.0 * 1024.0), sequentialMs,
-                parallelMs);
+                effectsMs, parallelMs);
 
     const hh::AudioClip scene = PassingScene(clips);
     const std::filesystem::path scenePath = folder / "demo_enemy_passing.wav";

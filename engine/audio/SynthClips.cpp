@@ -102,10 +102,36 @@ std::shared_ptr<const AudioClip> SynthClips::Get(std::string_view requested) {
 }
 
 void SynthClips::PreloadAll(int threads) {
-    std::vector<const SynthClipInfo*> todo;
+    std::vector<std::string> names;
+    for (const SynthClipInfo& info : Catalogue()) names.push_back(info.name);
+    Preload(names, threads);
+}
+
+std::vector<std::string> SynthClips::EffectNames() {
+    std::vector<std::string> names;
     for (const SynthClipInfo& info : Catalogue()) {
-        if (!cache.contains(info.name)) todo.push_back(&info);
+        if (!info.loops) names.push_back(info.name);
     }
+    return names;
+}
+
+std::vector<std::string> SynthClips::MusicNames() {
+    std::vector<std::string> names;
+    for (const SynthClipInfo& info : Catalogue()) {
+        if (info.loops) names.push_back(info.name);
+    }
+    return names;
+}
+
+void SynthClips::Preload(const std::vector<std::string>& names, int threads) {
+    std::vector<const SynthClipInfo*> todo;
+    for (const std::string& name : names) {
+        const SynthClipInfo* info = Find(name);
+        if (info && !cache.contains(info->name) && std::find(todo.begin(), todo.end(), info) == todo.end()) {
+            todo.push_back(info);
+        }
+    }
+    if (todo.empty()) return;
     // Longest first, so the music loops do not end up last on one thread.
     std::stable_sort(todo.begin(), todo.end(),
                      [](const SynthClipInfo* a, const SynthClipInfo* b) { return a->maxLength > b->maxLength; });

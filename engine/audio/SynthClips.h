@@ -54,9 +54,13 @@ public:
 
     // The clip, made on first use and kept; nullptr for an unknown name. Main thread.
     std::shared_ptr<const AudioClip> Get(std::string_view name);
-    // Makes every clip not yet made, spread over up to `threads` worker threads (0: the machine's
-    // cores). Call at start-up: a lazily made music loop would otherwise cost its first frame.
+    // Makes the named clips not yet made (unknown names are skipped), spread over up to `threads`
+    // threads including the caller (0: one per core). The effects take tens of milliseconds; a
+    // music loop up to a couple of hundred, so make it while a scene loads, not in its first frame.
+    void Preload(const std::vector<std::string>& names, int threads = 0);
     void PreloadAll(int threads = 0);
+    static std::vector<std::string> EffectNames();  // every clip that is not a music loop
+    static std::vector<std::string> MusicNames();
     int CachedCount() const { return static_cast<int>(cache.size()); }
     std::size_t MemoryBytes() const;  // sample memory of the cached clips
 

@@ -104,6 +104,17 @@ TEST(SynthClipsCacheTest, GetMakesOnceAndAliasesShareTheClip) {
     EXPECT_EQ(clips.MemoryBytes(), first->MemoryBytes());
 }
 
+TEST(SynthClipsCacheTest, PreloadMakesExactlyTheNamedClips) {
+    SynthClips clips;
+    const std::vector<std::string> effects = SynthClips::EffectNames();
+    clips.Preload({"door_open", "nonsense", "door_open", "footstep_enemy"}, 2);
+    EXPECT_EQ(clips.CachedCount(), 2);
+    clips.Preload(effects, 3);
+    EXPECT_EQ(clips.CachedCount(), static_cast<int>(effects.size()));
+    for (const std::string& music : SynthClips::MusicNames()) EXPECT_TRUE(SynthClips::Find(music)->loops) << music;
+    EXPECT_EQ(effects.size() + SynthClips::MusicNames().size(), SynthClips::Catalogue().size());
+}
+
 TEST(SynthClipsCacheTest, GenerationIsDeterministicAndVariantsDiffer) {
     const auto a = SynthClips::Generate("footstep_player_2");
     const auto b = SynthClips::Generate("footstep_player_2");
