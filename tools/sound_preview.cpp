@@ -51,7 +51,8 @@ Figures Measure(const hh::AudioClip& clip) {
         f.rmsDb = 10.0 * std::log10(std::max(1e-20, sumSq / static_cast<double>(s.size())));
         f.typical = static_cast<float>(std::sqrt(steps / static_cast<double>(s.size())));
     }
-    for (int c = 0; c < ch && n > 0; ++c) f.seam = std::max(f.seam, std::abs(clip.At(n - 1, c) - clip.At(0, c)));
+    for (int c = 0; c < ch && n > 0; ++c)
+        f.seam = std::max(f.seam, std::abs(clip.At(n - 1, c) - clip.At(0, c)));
     return f;
 }
 
@@ -98,12 +99,13 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        std::fprintf(stderr, "sound_preview: cannot create %s: %s\n", folder.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "sound_preview: cannot create %s: %s\n", folder.string().c_str(),
+                     ec.message().c_str());
         return 1;
     }
 
-    std::printf("%-20s %7s %3s %6s %6s %8s %9s %8s %8s %8s\n", "clip", "length", "ch", "rate", "peak", "rms dB",
-                "dc", "seam", "step", "ms");
+    std::printf("%-20s %7s %3s %6s %6s %8s %9s %8s %8s %8s\n", "clip", "length", "ch", "rate", "peak",
+                "rms dB", "dc", "seam", "step", "ms");
     double sequentialMs = 0.0, effectsMs = 0.0;
     std::size_t bytes = 0;
     bool ok = true;
@@ -120,9 +122,9 @@ int main(int argc, char** argv) {
         }
         bytes += clip->MemoryBytes();
         const Figures f = Measure(*clip);
-        std::printf("%-20s %7.3f %3d %6d %6.3f %8.1f %9.2e %8.4f %8.4f %8.1f%s\n", info.name.c_str(), clip->Length(),
-                    clip->Channels(), clip->SampleRate(), f.peak, f.rmsDb, f.dc, f.seam, f.typical, ms,
-                    info.loops ? "  loop" : "");
+        std::printf("%-20s %7.3f %3d %6d %6.3f %8.1f %9.2e %8.4f %8.4f %8.1f%s\n", info.name.c_str(),
+                    clip->Length(), clip->Channels(), clip->SampleRate(), f.peak, f.rmsDb, f.dc, f.seam,
+                    f.typical, ms, info.loops ? "  loop" : "");
         const std::filesystem::path path = folder / (info.name + ".wav");
         if (!hh::WriteWav(*clip, path.string())) {
             std::fprintf(stderr, "sound_preview: cannot write %s\n", path.string().c_str());
@@ -134,10 +136,11 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     clips.PreloadAll();
     const double parallelMs = MsSince(start);
-    std::printf("\n%zu clips, %.1f MB of samples; made one after another in %.0f ms (the effects %.0f ms), "
-                "on all cores in %.0f ms\n",
-                hh::SynthClips::Catalogue().size(), static_cast<double>(bytes) / (1024.0 * 1024.0), sequentialMs,
-                effectsMs, parallelMs);
+    std::printf(
+        "\n%zu clips, %.1f MB of samples; made one after another in %.0f ms (the effects %.0f ms), "
+        "on all cores in %.0f ms\n",
+        hh::SynthClips::Catalogue().size(), static_cast<double>(bytes) / (1024.0 * 1024.0), sequentialMs,
+        effectsMs, parallelMs);
 
     const hh::AudioClip scene = PassingScene(clips);
     const std::filesystem::path scenePath = folder / "demo_enemy_passing.wav";

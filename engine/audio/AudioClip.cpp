@@ -15,7 +15,9 @@ AudioClip::AudioClip(std::string name_, int sampleRate_, int channels_, std::vec
     samples.resize(static_cast<std::size_t>(frameCount * channels));
 }
 
-double AudioClip::Length() const { return static_cast<double>(frameCount) / sampleRate; }
+double AudioClip::Length() const {
+    return static_cast<double>(frameCount) / sampleRate;
+}
 
 float AudioClip::At(std::int64_t frame, int channel) const {
     if (frame < 0 || frame >= frameCount) return 0.0f;

@@ -13,7 +13,9 @@ namespace hh {
 
 AudioDevice::AudioDevice(Mixer& mixer_, LogSink log_) : mixer(mixer_), log(std::move(log_)) {}
 
-AudioDevice::~AudioDevice() { Close(); }
+AudioDevice::~AudioDevice() {
+    Close();
+}
 
 AudioDeviceStatus AudioDevice::Fail(std::string message) {
     Close();
@@ -52,8 +54,8 @@ AudioDeviceStatus AudioDevice::Open(const AudioDeviceOptions& options) {
     SDL_AudioSpec have;
     SDL_zero(have);
     const char* name = options.deviceName.empty() ? nullptr : options.deviceName.c_str();
-    const int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
-                        SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
+    const int allowed =
+        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
     // The callback may run as soon as the device opens; it reads these.
     sampleRate = want.freq;
     channels = want.channels;

@@ -12,10 +12,10 @@ namespace hh {
 class Mixer;
 
 struct AudioDeviceOptions {
-    bool headless = false;     // open nothing at all, touch no SDL
-    int sampleRate = 44100;    // Hz asked for; the device may choose another and the mixer follows
-    int bufferFrames = 1024;   // frames per callback asked for (about 23 ms at 44.1 kHz)
-    std::string deviceName;    // empty: the system's default output
+    bool headless = false;    // open nothing at all, touch no SDL
+    int sampleRate = 44100;   // Hz asked for; the device may choose another and the mixer follows
+    int bufferFrames = 1024;  // frames per callback asked for (about 23 ms at 44.1 kHz)
+    std::string deviceName;   // empty: the system's default output
 };
 
 enum class AudioDeviceState {

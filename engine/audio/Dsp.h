@@ -24,7 +24,7 @@ public:
         return z ^ (z >> 31);
     }
     float Uniform() { return static_cast<float>(Next() >> 40) * (1.0f / 16777216.0f); }  // [0, 1)
-    float Bipolar() { return Uniform() * 2.0f - 1.0f; }                                   // [-1, 1)
+    float Bipolar() { return Uniform() * 2.0f - 1.0f; }                                  // [-1, 1)
     float Range(float lo, float hi) { return lo + (hi - lo) * Uniform(); }
     int Below(int n) { return n <= 0 ? 0 : static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
     bool Chance(float p) { return Uniform() < p; }
@@ -40,8 +40,12 @@ inline std::uint64_t Hash(const char* text, std::uint64_t salt = 0) {
     return h;
 }
 
-inline float MidiToHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
-inline float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
+inline float MidiToHz(float note) {
+    return 440.0f * std::exp2((note - 69.0f) / 12.0f);
+}
+inline float DbToGain(float db) {
+    return std::pow(10.0f, db / 20.0f);
+}
 
 // ---------------------------------------------------------------- envelopes
 
@@ -245,16 +249,19 @@ public:
     Reverb(float sampleRate, float decaySeconds, float size, float dampingHz, float predelaySeconds = 0.0f)
         : predelay(static_cast<std::size_t>(predelaySeconds * sampleRate) + 1),
           predelaySamples(static_cast<std::size_t>(predelaySeconds * sampleRate)) {
-        static constexpr std::array<float, kLines> kMs = {31.7f, 37.9f, 41.3f, 47.1f, 53.9f, 59.3f, 67.1f, 73.7f};
+        static constexpr std::array<float, kLines> kMs = {31.7f, 37.9f, 41.3f, 47.1f,
+                                                          53.9f, 59.3f, 67.1f, 73.7f};
         static constexpr std::array<float, 4> kDiffuseMs = {4.7f, 3.6f, 12.7f, 9.3f};
         for (std::size_t i = 0; i < kLines; ++i) {
             const auto len = static_cast<std::size_t>(kMs[i] * 0.001f * size * sampleRate);
             lines[i] = DelayLine(len);
             lengths[i] = std::max<std::size_t>(len, 1);
-            feedback[i] = std::pow(10.0f, -3.0f * static_cast<float>(lengths[i]) / (decaySeconds * sampleRate));
+            feedback[i] =
+                std::pow(10.0f, -3.0f * static_cast<float>(lengths[i]) / (decaySeconds * sampleRate));
             damp[i].SetCutoff(dampingHz, sampleRate);
         }
-        for (const float ms : kDiffuseMs) diffusers.emplace_back(static_cast<std::size_t>(ms * 0.001f * sampleRate) + 1, 0.65f);
+        for (const float ms : kDiffuseMs)
+            diffusers.emplace_back(static_cast<std::size_t>(ms * 0.001f * sampleRate) + 1, 0.65f);
     }
 
     void Process(float inLeft, float inRight, float& outLeft, float& outRight) {
@@ -303,7 +310,8 @@ inline float SinCycle(double phase) {
     static constexpr int kSize = 4096;
     static const std::array<float, kSize + 1> kTable = [] {
         std::array<float, kSize + 1> t{};
-        for (int i = 0; i <= kSize; ++i) t[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(6.283185307179586 * i / kSize));
+        for (int i = 0; i <= kSize; ++i)
+            t[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(6.283185307179586 * i / kSize));
         return t;
     }();
     const double x = (phase - std::floor(phase)) * kSize;

@@ -20,7 +20,9 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float Clamp01(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 
 double WrapSigned(double value, double length) {
     double e = std::fmod(value + length * 0.5, length);
@@ -34,12 +36,14 @@ Mixer::Mixer(Clock clock_) : clock(std::move(clock_)) {
     views.reserve(kReservedVoices);
     voices.reserve(kReservedVoices);
     mix.resize(kChunkFrames * 2);
-    stamp = Now();
+    stamp = movingStamp = Now();
 }
 
 Mixer::~Mixer() = default;
 
-double Mixer::Now() const { return clock ? clock() : SteadySeconds(); }
+double Mixer::Now() const {
+    return clock ? clock() : SteadySeconds();
+}
 
 Mixer::Source* Mixer::Find(SourceId id) {
     const std::uint32_t slot = id.value & kIndexMask;
@@ -48,7 +52,9 @@ Mixer::Source* Mixer::Find(SourceId id) {
     return s.alive && s.generation == (id.value >> 16) ? &s : nullptr;
 }
 
-const Mixer::Source* Mixer::Find(SourceId id) const { return const_cast<Mixer*>(this)->Find(id); }
+const Mixer::Source* Mixer::Find(SourceId id) const {
+    return const_cast<Mixer*>(this)->Find(id);
+}
 
 // ---------------------------------------------------------------- sources
 
@@ -83,10 +89,13 @@ void Mixer::DestroySource(SourceId id) {
     freeSlots.push_back((id.value & kIndexMask) - 1);
 }
 
-bool Mixer::IsValid(SourceId id) const { return Find(id) != nullptr; }
+bool Mixer::IsValid(SourceId id) const {
+    return Find(id) != nullptr;
+}
 
 int Mixer::SourceCount() const {
-    return static_cast<int>(std::count_if(sources.begin(), sources.end(), [](const Source& s) { return s.alive; }));
+    return static_cast<int>(
+        std::count_if(sources.begin(), sources.end(), [](const Source& s) { return s.alive; }));
 }
 
 void Mixer::SetClip(SourceId id, std::shared_ptr<const AudioClip> clip) {
@@ -297,7 +306,8 @@ StereoGain Mixer::SpatialGain(const SpatialSettings& spatial, Vec3 listenerPosit
     }
     float pan = 0.0f;  // -1 left .. 1 right
     const float rightLength = glm::length(listenerRight_);
-    if (d > 1e-4f && rightLength > 1e-6f) pan = std::clamp(glm::dot(delta / d, listenerRight_ / rightLength), -1.0f, 1.0f);
+    if (d > 1e-4f && rightLength > 1e-6f)
+        pan = std::clamp(glm::dot(delta / d, listenerRight_ / rightLength), -1.0f, 1.0f);
     // Equal-power law scaled so the centre is at full gain and neither ear is ever boosted: the
     // near ear stays at 1, the far one falls off, to silence only at a hard side.
     const float angle = (pan + 1.0f) * 0.25f * 3.14159265f;
@@ -341,6 +351,7 @@ void Mixer::Advance(double dt) {
         std::erase_if(s.oneShots, [](const OneShot& o) { return o.position >= o.clip->Length(); });
     }
     stamp = Now();
+    if (dt > 0.0) movingStamp = stamp;
 }
 
 // ---------------------------------------------------------------- audio thread
@@ -414,6 +425,7 @@ bool Mixer::CopyState() {
         }
     }
     viewStamp = stamp;
+    viewMovingStamp = movingStamp;
     viewMaster = masterVolume;
     viewListenerPosition = listenerPosition;
     viewListenerRight = listenerRight;
@@ -424,14 +436,19 @@ bool Mixer::CopyState() {
 
 void Mixer::Reconcile(double now, bool fresh) {
     if (!fresh) return;  // play on from what we have
-    const double elapsed = std::max(0.0, now - viewStamp);
+    // Advance(0): the game's time stands still. Play on for a moment (one zero frame is no reason
+    // to drop out), then hold every voice where it is, as a pause would.
+    const bool held = viewStamp > viewMovingStamp;
+    const bool frozen = viewStamp - viewMovingStamp > kFreezeSeconds;
+    const double elapsed = held ? 0.0 : std::max(0.0, now - viewStamp);
     const std::size_t existing = voices.size();
     for (std::size_t i = 0; i < existing; ++i) voices[i].seen = false;
 
     for (const VoiceView& view : views) {
         const double rate = view.clip->SampleRate();
         const double length = view.clip->Length();
-        double expected = view.position + (view.paused ? 0.0 : elapsed * view.pitch);
+        const bool paused = view.paused || frozen;
+        double expected = view.position + (paused ? 0.0 : elapsed * view.pitch);
         bool ended = false;
         if (view.loop) {
             expected = Wrap(expected, length);
@@ -454,7 +471,7 @@ void Mixer::Reconcile(double now, bool fresh) {
             nv.clip = view.clip;
             nv.pitch = view.pitch;
             nv.loop = view.loop;
-            nv.paused = view.paused;
+            nv.paused = paused;
             nv.gain = nv.targetGain = view.gain;
             nv.seen = true;
             if (ended) {
@@ -468,7 +485,7 @@ void Mixer::Reconcile(double now, bool fresh) {
                 nv.frame = expected * rate;
                 nv.fade = 0.0f;
             }
-            if (view.paused) nv.fade = nv.fadeTarget = 0.0f;
+            if (paused) nv.fade = nv.fadeTarget = 0.0f;
             continue;
         }
 
@@ -477,7 +494,7 @@ void Mixer::Reconcile(double now, bool fresh) {
         v.pitch = view.pitch;
         v.loop = view.loop;
         v.targetGain = view.gain;
-        if (view.paused) {
+        if (paused) {
             v.paused = true;
             v.fadeTarget = 0.0f;
             continue;
@@ -489,6 +506,8 @@ void Mixer::Reconcile(double now, bool fresh) {
         // Ended here first (a clamped frame time, a stall): the game catches up on its own; playing
         // the tail again would be worse than the few milliseconds of disagreement.
         if (v.finished && !view.loop) continue;
+
+        if (held) continue;
 
         const double heard = v.finished ? length : v.frame / rate + v.baseline;
         double error = expected - heard;
@@ -617,7 +636,8 @@ void Mixer::Render(float* out, int frames, int channels, int sampleRate) {
     }
     master = master1;
     for (Voice& v : voices) v.gain = v.targetGain;
-    std::erase_if(voices, [](const Voice& v) { return v.removeWhenSilent && (v.fade <= 0.0f || v.finished); });
+    std::erase_if(voices,
+                  [](const Voice& v) { return v.removeWhenSilent && (v.fade <= 0.0f || v.finished); });
     renderedFrames += frames;
 }
 

@@ -26,8 +26,13 @@
 //    they are each frame, end early only with StopOneShots() or DestroySource(), and are capped at
 //    kMaxOneShots per source (the oldest is dropped) so footstep spam cannot pile up.
 //  - Calls with an unknown or destroyed SourceId do nothing and queries answer defaults.
-//  - Pass Advance() the real (unscaled) frame time: audio plays on while the game's time scale is 0.
-//    Frozen sources are what Pause() is for.
+//  - Pass Advance() the real (unscaled) frame time to keep sound playing while the game's time
+//    scale is 0. Given dt = 0 the game's clocks stand still, and so, after kFreezeSeconds, does
+//    what is heard (every voice holds as if paused, and continues when time moves again).
+//  - Advance() stamps the positions with the clock: call it at one fixed point of the frame,
+//    best right after the frame time is measured.
+//  - A sound the audio thread first meets near its start (within 0.1 s) is started from its first
+//    sample, the difference kept as latency: an attack is never cut.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,7 +45,8 @@
 
 namespace hh {
 
-// A handle to a mixer source; a destroyed source's handle stays invalid even if its slot is reused.
+// A handle to a mixer source; a destroyed source's handle stays invalid even if its slot is reused
+// (a slot is reused 65535 times before one of its handles can come back).
 struct SourceId {
     std::uint32_t value = 0;  // 0: none
     explicit operator bool() const { return value != 0; }
@@ -72,10 +78,11 @@ class Mixer {
 public:
     using Clock = std::function<double()>;  // seconds, monotonic; steady_clock when empty
 
-    static constexpr int kMaxOneShots = 16;      // per source
-    static constexpr float kMinPitch = 0.1f;     // playback rate factor
+    static constexpr int kMaxOneShots = 16;   // per source
+    static constexpr float kMinPitch = 0.1f;  // playback rate factor
     static constexpr float kMaxPitch = 4.0f;
     static constexpr double kFadeSeconds = 0.004;  // ramp for starts, stops and resyncs: no clicks
+    static constexpr double kFreezeSeconds = 0.1;  // of Advance(0) before what is heard holds
 
     explicit Mixer(Clock clock = {});
     ~Mixer();
@@ -97,10 +104,10 @@ public:
     void SetPitch(SourceId id, float pitch);  // playback rate, clamped to kMinPitch..kMaxPitch
     float Pitch(SourceId id) const;
 
-    void Play(SourceId id);    // from 0; nothing without a clip
-    void Stop(SourceId id);    // and rewind to 0
-    void Pause(SourceId id);   // keeps the position; only a playing source pauses
-    void Resume(SourceId id);  // continues a paused source; nothing otherwise
+    void Play(SourceId id);             // from 0; nothing without a clip
+    void Stop(SourceId id);             // and rewind to 0
+    void Pause(SourceId id);            // keeps the position; only a playing source pauses
+    void Resume(SourceId id);           // continues a paused source; nothing otherwise
     bool IsPlaying(SourceId id) const;  // false while paused
     bool IsPaused(SourceId id) const;
     double PlayPosition(SourceId id) const;  // seconds into the main clip
@@ -131,8 +138,11 @@ public:
     // The gain a source's voices get now, volume and master volume included (left = right for
     // non-spatial sources).
     StereoGain Gain(SourceId id) const;
-    static StereoGain SpatialGain(const SpatialSettings& spatial, Vec3 listenerPosition,
-                                  Vec3 listenerRight);
+    // A spatial source's gain at unit volume: the falloff times a pan by where the source lies
+    // along the listener's right vector. The pan keeps the near ear at full gain and lowers the
+    // far one (equal-power, scaled so the centre is 1 and nothing is boosted); hard left or right
+    // silences the far ear.
+    static StereoGain SpatialGain(const SpatialSettings& spatial, Vec3 listenerPosition, Vec3 listenerRight);
 
     // ---- audio thread ----
     // Fills `out` with `frames` interleaved frames of `channels` channels at `sampleRate` Hz from the
@@ -167,7 +177,7 @@ private:
         float pitch = 1.0f;
         bool loop = false;
         PlayState state = PlayState::Stopped;
-        double position = 0.0;      // seconds into clip, as of `stamp`
+        double position = 0.0;       // seconds into clip, as of `stamp`
         std::uint64_t voiceKey = 0;  // new for every Play(): the audio thread's voice identity
         SpatialSettings spatial;
         std::vector<OneShot> oneShots;
@@ -199,7 +209,7 @@ private:
         bool seen = false;      // matched by this block's views
         StereoGain gain;        // current (ramped towards the view's)
         StereoGain targetGain;
-        float fade = 0.0f;      // 0..1
+        float fade = 0.0f;  // 0..1
         float fadeTarget = 1.0f;
         bool removeWhenSilent = false;
     };
@@ -227,12 +237,14 @@ private:
     Vec3 listenerPosition{0.0f};
     Vec3 listenerRight{1.0f, 0.0f, 0.0f};
     float masterVolume = 1.0f;
-    double stamp = 0.0;  // clock time of the last Advance: what the positions are "as of"
+    double stamp = 0.0;        // clock time of the last Advance: what the positions are "as of"
+    double movingStamp = 0.0;  // clock time of the last Advance with dt > 0
     std::uint64_t nextVoiceKey = 1;
 
     // audio thread state
     std::vector<VoiceView> views;
     double viewStamp = 0.0;
+    double viewMovingStamp = 0.0;
     float viewMaster = 1.0f;
     Vec3 viewListenerPosition{0.0f};
     Vec3 viewListenerRight{1.0f, 0.0f, 0.0f};

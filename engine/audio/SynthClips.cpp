@@ -22,7 +22,8 @@ std::string_view Canonical(std::string_view name) {
 
 // "footstep_player_3" -> 3 when `name` is `base` + "_" + a variant number in 1..count; else 0.
 int VariantOf(std::string_view name, std::string_view base, int count) {
-    if (name.size() != base.size() + 2 || name.substr(0, base.size()) != base || name[base.size()] != '_') return 0;
+    if (name.size() != base.size() + 2 || name.substr(0, base.size()) != base || name[base.size()] != '_')
+        return 0;
     const int v = name.back() - '0';
     return v >= 1 && v <= count ? v : 0;
 }
@@ -32,8 +33,10 @@ int VariantOf(std::string_view name, std::string_view base, int count) {
 const std::vector<SynthClipInfo>& SynthClips::Catalogue() {
     static const std::vector<SynthClipInfo> kCatalogue = [] {
         std::vector<SynthClipInfo> c;
-        for (int v = 1; v <= kPlayerSteps; ++v) c.push_back({"footstep_player_" + std::to_string(v), 0.2, 0.5, false});
-        for (int v = 1; v <= kEnemySteps; ++v) c.push_back({"footstep_enemy_" + std::to_string(v), 0.35, 0.8, false});
+        for (int v = 1; v <= kPlayerSteps; ++v)
+            c.push_back({"footstep_player_" + std::to_string(v), 0.2, 0.5, false});
+        for (int v = 1; v <= kEnemySteps; ++v)
+            c.push_back({"footstep_enemy_" + std::to_string(v), 0.35, 0.8, false});
         c.push_back({"door_open", 1.0, 2.5, false});
         c.push_back({"door_close", 0.8, 2.0, false});
         c.push_back({"lock_open", 0.5, 1.5, false});
@@ -133,8 +136,9 @@ void SynthClips::Preload(const std::vector<std::string>& names, int threads) {
     }
     if (todo.empty()) return;
     // Longest first, so the music loops do not end up last on one thread.
-    std::stable_sort(todo.begin(), todo.end(),
-                     [](const SynthClipInfo* a, const SynthClipInfo* b) { return a->maxLength > b->maxLength; });
+    std::stable_sort(todo.begin(), todo.end(), [](const SynthClipInfo* a, const SynthClipInfo* b) {
+        return a->maxLength > b->maxLength;
+    });
     std::vector<std::shared_ptr<const AudioClip>> made(todo.size());
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::min<int>(threads, static_cast<int>(todo.size()));

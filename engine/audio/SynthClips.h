@@ -6,7 +6,7 @@
 //   footstep_enemy_1..3      0.6                the enemy: heavier, longer, the floor groans
 //   door_open                1.8                handle, latch, a long hinge creak
 //   door_close               1.3                short creak, slam, latch rattle
-//   lock_open                1.0                key, wards clicking, the shackle's clank
+//   lock_open                1.45               key, wards clicking, the shackle's clank
 //   pick                     0.4                taking something: rustle and a small knock
 //   throw                    0.55               whoosh
 //   eat                      1.1                three crunching bites

@@ -30,7 +30,9 @@ struct Loop {
     std::int64_t n;
     std::vector<float> l, r;
     explicit Loop(double seconds)
-        : n(std::llround(seconds * kRate)), l(static_cast<std::size_t>(n), 0.0f), r(static_cast<std::size_t>(n), 0.0f) {}
+        : n(std::llround(seconds * kRate)),
+          l(static_cast<std::size_t>(n), 0.0f),
+          r(static_cast<std::size_t>(n), 0.0f) {}
     std::size_t Wrap(std::int64_t i) const {
         const std::int64_t w = i % n;
         return static_cast<std::size_t>(w < 0 ? w + n : w);
@@ -48,7 +50,8 @@ struct Loop {
     }
     // Whole cycles per loop nearest to `hz`: the frequency the loop can hold without a seam.
     std::int64_t Cycles(float hz) const {
-        return std::max<std::int64_t>(1, std::llround(static_cast<double>(hz) * static_cast<double>(n) / kRate));
+        return std::max<std::int64_t>(1,
+                                      std::llround(static_cast<double>(hz) * static_cast<double>(n) / kRate));
     }
     // Runs `step(frame, keep)` over the last `warmSeconds` of the loop (keep false), then over the
     // whole loop (keep true): stateful processing that wraps seamlessly.
@@ -78,9 +81,13 @@ struct LoopOsc {
     double Increment() const { return static_cast<double>(cycles) / static_cast<double>(n); }
 };
 
-int SamplesFor(float seconds) { return std::max(1, static_cast<int>(seconds * kRate)); }
+int SamplesFor(float seconds) {
+    return std::max(1, static_cast<int>(seconds * kRate));
+}
 
-std::int64_t FrameAt(float seconds) { return static_cast<std::int64_t>(std::llround(seconds * kRate)); }
+std::int64_t FrameAt(float seconds) {
+    return static_cast<std::int64_t>(std::llround(seconds * kRate));
+}
 
 // Noise that repeats with the loop: a hash of (seed, frame modulo n).
 float LoopNoise(std::uint64_t seed, std::size_t frame) {
@@ -170,14 +177,15 @@ void Struck(Loop& loop, float at, float hz, float velocity, float pan, float dec
 void Bell(Loop& loop, float at, float note, float velocity, float pan, float decay = 2.5f) {
     // A church-bell's partials (hum, prime, tierce, quint, nominal...), beating pairs on the main ones.
     static const std::vector<Partial> kBell = {
-        {0.5f, 0.35f, 1.6f}, {1.0f, 1.0f, 1.0f},   {1.003f, 0.5f, 0.9f}, {1.19f, 0.45f, 0.7f},
-        {1.56f, 0.3f, 0.55f}, {2.0f, 0.5f, 0.45f}, {2.006f, 0.25f, 0.4f}, {2.51f, 0.22f, 0.35f},
+        {0.5f, 0.35f, 1.6f},  {1.0f, 1.0f, 1.0f},    {1.003f, 0.5f, 0.9f},  {1.19f, 0.45f, 0.7f},
+        {1.56f, 0.3f, 0.55f}, {2.0f, 0.5f, 0.45f},   {2.006f, 0.25f, 0.4f}, {2.51f, 0.22f, 0.35f},
         {2.66f, 0.18f, 0.3f}, {3.01f, 0.15f, 0.25f}, {4.1f, 0.1f, 0.15f}};
     Struck(loop, at, dsp::MidiToHz(note), velocity * 0.25f, pan, decay, kBell, 7.0f);
 }
 
 void MusicBox(Loop& loop, float at, float note, float velocity, float pan) {
-    static const std::vector<Partial> kTine = {{1.0f, 1.0f, 1.0f}, {2.0f, 0.35f, 0.4f}, {3.0f, 0.12f, 0.2f}, {5.93f, 0.2f, 0.035f}};
+    static const std::vector<Partial> kTine = {
+        {1.0f, 1.0f, 1.0f}, {2.0f, 0.35f, 0.4f}, {3.0f, 0.12f, 0.2f}, {5.93f, 0.2f, 0.035f}};
     Struck(loop, at, dsp::MidiToHz(note), velocity * 0.5f, pan, 1.8f, kTine, 5.0f, 0.001f);
 }
 
@@ -199,7 +207,8 @@ void Piano(Loop& loop, float at, float note, float velocity, float pan, float de
 }
 
 // Two detuned saws (one a little left, one right) through a low-pass, slow attack and release.
-void Pad(Loop& loop, float at, float length, float note, float velocity, float cutoff, float attack, float release) {
+void Pad(Loop& loop, float at, float length, float note, float velocity, float cutoff, float attack,
+         float release) {
     const float hz = dsp::MidiToHz(note);
     dsp::Saw a, b;
     b.phase = 0.37;
@@ -217,7 +226,8 @@ void Pad(Loop& loop, float at, float length, float note, float velocity, float c
     }
 }
 
-void Kick(Loop& loop, float at, float gain, float topHz = 110.0f, float bottomHz = 45.0f, float decay = 0.16f) {
+void Kick(Loop& loop, float at, float gain, float topHz = 110.0f, float bottomHz = 45.0f,
+          float decay = 0.16f) {
     const std::int64_t start = FrameAt(at);
     const int n = SamplesFor(decay * 6.0f);
     double phase = 0.0;
@@ -276,8 +286,9 @@ void Bass(Loop& loop, float at, float length, float note, float velocity) {
 
 // A struck sheet of metal: inharmonic ringing and a splash of noise, spread wide.
 void MetalHit(Loop& loop, Rng& rng, float at, float gain) {
-    static const std::vector<Partial> kSheet = {{1.0f, 1.0f, 1.0f},   {1.47f, 0.8f, 0.8f},  {2.09f, 0.7f, 0.65f}, {2.56f, 0.5f, 0.5f},
-                                                {3.41f, 0.45f, 0.4f}, {4.17f, 0.3f, 0.3f}, {5.43f, 0.25f, 0.25f}};
+    static const std::vector<Partial> kSheet = {
+        {1.0f, 1.0f, 1.0f},   {1.47f, 0.8f, 0.8f}, {2.09f, 0.7f, 0.65f}, {2.56f, 0.5f, 0.5f},
+        {3.41f, 0.45f, 0.4f}, {4.17f, 0.3f, 0.3f}, {5.43f, 0.25f, 0.25f}};
     Struck(loop, at, 310.0f, gain * 0.35f, -0.35f, 1.1f, kSheet, 5.0f, 0.001f);
     Struck(loop, at, 317.0f, gain * 0.35f, 0.35f, 1.0f, kSheet, 5.0f, 0.001f);
     dsp::Biquad bp = dsp::Biquad::Bandpass(2500.0f, 0.8f, kRate);
@@ -336,12 +347,14 @@ void EchoLoop(Loop& loop, float delaySeconds, float feedback, float dampingHz, f
 
 // Saturates gently, removes DC and sub-rumble (25 Hz, after the saturation, which makes some),
 // sets the loudness to `rmsDb` dBFS unless that would put the peak over `maxPeak`, and packs the clip.
-std::shared_ptr<AudioClip> Master(Loop& loop, const std::string& name, float drive, float rmsDb, float maxPeak) {
+std::shared_ptr<AudioClip> Master(Loop& loop, const std::string& name, float drive, float rmsDb,
+                                  float maxPeak) {
     for (std::size_t i = 0; i < loop.l.size(); ++i) {
         loop.l[i] = dsp::SoftClip(drive * loop.l[i]);
         loop.r[i] = dsp::SoftClip(drive * loop.r[i]);
     }
-    dsp::Biquad hl = dsp::Biquad::Highpass(25.0f, 0.7f, kRate), hr = dsp::Biquad::Highpass(25.0f, 0.7f, kRate);
+    dsp::Biquad hl = dsp::Biquad::Highpass(25.0f, 0.7f, kRate),
+                hr = dsp::Biquad::Highpass(25.0f, 0.7f, kRate);
     std::vector<float> ol(loop.l.size()), orr(loop.r.size());
     loop.Circular(1.0f, [&](std::size_t i, bool keep) {
         const float a = hl.Process(loop.l[i]), b = hr.Process(loop.r[i]);
@@ -367,7 +380,9 @@ std::shared_ptr<AudioClip> Master(Loop& loop, const std::string& name, float dri
     return std::make_shared<AudioClip>(name, kMusicRate, 2, std::move(interleaved));
 }
 
-Rng SeedFor(const std::string& name) { return Rng(dsp::Hash(name.c_str(), 0x6d75736963ull)); }
+Rng SeedFor(const std::string& name) {
+    return Rng(dsp::Hash(name.c_str(), 0x6d75736963ull));
+}
 
 }  // namespace
 
@@ -433,9 +448,9 @@ std::shared_ptr<AudioClip> LevelMusic(const std::string& name) {
         bool bell;
     };
     const Event events[] = {
-        {1.0f, 50, 0.7f, -0.3f, false},  {1.03f, 38, 0.5f, -0.3f, false}, {5.5f, 51, 0.55f, 0.2f, false},
-        {8.0f, 74, 0.5f, 0.5f, true},    {11.3f, 45, 0.6f, -0.1f, false}, {11.33f, 46, 0.45f, 0.1f, false},
-        {14.7f, 77, 0.45f, -0.5f, true}, {17.0f, 53, 0.5f, 0.3f, false},  {17.04f, 50, 0.4f, 0.2f, false},
+        {1.0f, 50, 0.7f, -0.3f, false},  {1.03f, 38, 0.5f, -0.3f, false},  {5.5f, 51, 0.55f, 0.2f, false},
+        {8.0f, 74, 0.5f, 0.5f, true},    {11.3f, 45, 0.6f, -0.1f, false},  {11.33f, 46, 0.45f, 0.1f, false},
+        {14.7f, 77, 0.45f, -0.5f, true}, {17.0f, 53, 0.5f, 0.3f, false},   {17.04f, 50, 0.4f, 0.2f, false},
         {20.4f, 75, 0.45f, 0.4f, true},  {23.0f, 48, 0.55f, -0.2f, false}, {25.6f, 81, 0.35f, -0.4f, true},
         {28.4f, 51, 0.5f, 0.1f, false},  {28.43f, 50, 0.4f, -0.1f, false}, {30.9f, 74, 0.35f, 0.6f, true},
     };
@@ -467,15 +482,16 @@ std::shared_ptr<AudioClip> MenuMusic(const std::string& name) {
     const float roots[4] = {33, 29, 38, 28};
     for (int c = 0; c < 4; ++c) {
         const float at = static_cast<float>(c) * 8 * beat;
-        for (const float note : chords[c]) Pad(loop, at - 0.3f, 8 * beat + 1.5f, note, 0.28f, 900.0f, 1.8f, 2.5f);
+        for (const float note : chords[c])
+            Pad(loop, at - 0.3f, 8 * beat + 1.5f, note, 0.28f, 900.0f, 1.8f, 2.5f);
         Piano(loop, at, roots[c], 0.5f, 0.0f, 5.0f);
     }
 
     // The melody, in beats; a worn comb: each tine a little out of tune, each pluck a little late.
-    const float melody[][2] = {{0, 76},  {1, 81},  {2, 84},    {3, 83},  {4, 81},  {5.5f, 76},   {8, 77},  {9, 81},
-                               {10, 84}, {11, 81}, {12, 79},   {13.5f, 77}, {16, 74}, {17, 77}, {18, 81}, {19, 77},
-                               {20, 76}, {21.5f, 74}, {24, 76}, {25, 80},  {26, 83}, {27, 86}, {28, 84}, {29.5f, 83},
-                               {30.5f, 80}};
+    const float melody[][2] = {
+        {0, 76},  {1, 81},  {2, 84},     {3, 83},  {4, 81},  {5.5f, 76},  {8, 77},    {9, 81},  {10, 84},
+        {11, 81}, {12, 79}, {13.5f, 77}, {16, 74}, {17, 77}, {18, 81},    {19, 77},   {20, 76}, {21.5f, 74},
+        {24, 76}, {25, 80}, {26, 83},    {27, 86}, {28, 84}, {29.5f, 83}, {30.5f, 80}};
     for (const auto& m : melody) {
         const float detune = rng.Range(-0.12f, 0.12f);
         const float at = m[0] * beat + rng.Range(0.0f, 0.03f);
@@ -511,12 +527,13 @@ std::shared_ptr<AudioClip> ChaseMusic(const std::string& name) {
     // The ostinato: sixteenths on each bar's root, octave kicks and a flat second for menace.
     const float barRoot[8] = {38, 38, 34, 36, 38, 38, 34, 33};
     const int offsets[16] = {0, 0, 12, 0, 0, 0, 12, 0, 0, 12, 0, 0, 1, 0, 12, 0};
-    const bool accent[16] = {true, false, false, true, false, false, true, false,
-                             false, false, true, false, false, false, true, false};
+    const bool accent[16] = {true,  false, false, true,  false, false, true, false,
+                             false, false, true,  false, false, false, true, false};
     for (int bar = 0; bar < 8; ++bar) {
         for (int s = 0; s < 16; ++s) {
             const float at = (static_cast<float>(bar) * 16 + static_cast<float>(s)) * step;
-            Bass(dry, at, step * 0.9f, barRoot[bar] + static_cast<float>(offsets[s]), accent[s] ? 1.0f : 0.6f);
+            Bass(dry, at, step * 0.9f, barRoot[bar] + static_cast<float>(offsets[s]),
+                 accent[s] ? 1.0f : 0.6f);
         }
     }
     for (int e = 0; e < 64; ++e) {

@@ -17,7 +17,9 @@ using dsp::Rng;
 
 constexpr float kRate = static_cast<float>(kEffectRate);
 
-int SamplesFor(float seconds) { return std::max(1, static_cast<int>(seconds * kRate)); }
+int SamplesFor(float seconds) {
+    return std::max(1, static_cast<int>(seconds * kRate));
+}
 
 using Part = std::vector<float>;
 
@@ -120,7 +122,8 @@ Part Whoosh(Rng& rng, float length, float peakAt, float f0, float f1, float f2, 
         const float rise = u < peakAt ? u / peakAt : 1.0f;
         const float fall = u < peakAt ? 0.0f : (u - peakAt) / (1.0f - peakAt);
         if (i % 16 == 0) {
-            const float hz = u < peakAt ? f0 + (f1 - f0) * dsp::SmoothStep(rise) : f1 + (f2 - f1) * dsp::SmoothStep(fall);
+            const float hz =
+                u < peakAt ? f0 + (f1 - f0) * dsp::SmoothStep(rise) : f1 + (f2 - f1) * dsp::SmoothStep(fall);
             svf.Set(hz, q, kRate);
         }
         const float env = u < peakAt ? std::pow(dsp::SmoothStep(rise), 1.5f) : 1.0f - dsp::SmoothStep(fall);
@@ -153,12 +156,14 @@ Part Creak(Rng& rng, float length, float r0, float r1, float r2, const std::vect
             pressA = pressB;
             pressB = rng.Uniform();
         }
-        const float k = dsp::SmoothStep(static_cast<float>(i % static_cast<std::size_t>(step)) / static_cast<float>(step));
+        const float k = dsp::SmoothStep(static_cast<float>(i % static_cast<std::size_t>(step)) /
+                                        static_cast<float>(step));
         const float wander = wanderA + (wanderB - wanderA) * k;
         const float press = pressA + (pressB - pressA) * k;
         const float u = static_cast<float>(i) / static_cast<float>(n);
         const float glide = (1 - u) * (1 - u) * r0 + 2 * (1 - u) * u * r1 + u * u * r2;
-        const float env = dsp::SmoothStep(u / 0.12f) * dsp::SmoothStep((1.0f - u) / 0.25f) * (0.65f + 0.35f * press);
+        const float env =
+            dsp::SmoothStep(u / 0.12f) * dsp::SmoothStep((1.0f - u) / 0.25f) * (0.65f + 0.35f * press);
         phase += glide * (1.0f + 0.22f * wander) / kRate;
         if (phase >= 1.0) {
             phase -= 1.0;
@@ -180,8 +185,11 @@ Part Creak(Rng& rng, float length, float r0, float r1, float r2, const std::vect
 }
 
 const std::vector<Resonance>& DoorWood() {
-    static const std::vector<Resonance> kRes = {
-        {480.0f, 22.0f, 1.0f}, {1090.0f, 26.0f, 0.8f}, {1710.0f, 30.0f, 0.55f}, {2480.0f, 30.0f, 0.35f}, {3350.0f, 35.0f, 0.2f}};
+    static const std::vector<Resonance> kRes = {{480.0f, 22.0f, 1.0f},
+                                                {1090.0f, 26.0f, 0.8f},
+                                                {1710.0f, 30.0f, 0.55f},
+                                                {2480.0f, 30.0f, 0.35f},
+                                                {3350.0f, 35.0f, 0.2f}};
     return kRes;
 }
 
@@ -195,7 +203,8 @@ const std::vector<Resonance>& FloorWood() {
 Part MetalTick(Rng& rng, const std::vector<float>& freqs, float decay) {
     std::vector<Mode> modes;
     for (std::size_t i = 0; i < freqs.size(); ++i) {
-        modes.push_back({freqs[i] * rng.Range(0.97f, 1.03f), decay * (1.0f - 0.12f * static_cast<float>(i)) * rng.Range(0.8f, 1.2f),
+        modes.push_back({freqs[i] * rng.Range(0.97f, 1.03f),
+                         decay * (1.0f - 0.12f * static_cast<float>(i)) * rng.Range(0.8f, 1.2f),
                          rng.Range(0.5f, 1.0f)});
     }
     Part ring = Ring(modes);
@@ -220,7 +229,8 @@ Part Crunch(Rng& rng, float length, int grains) {
         }
     }
     Part out(n, 0.0f);
-    const std::vector<Resonance> bands = {{1800.0f, 1.2f, 1.0f}, {3200.0f, 1.5f, 0.9f}, {5200.0f, 2.0f, 0.6f}};
+    const std::vector<Resonance> bands = {
+        {1800.0f, 1.2f, 1.0f}, {3200.0f, 1.5f, 0.9f}, {5200.0f, 2.0f, 0.6f}};
     for (const Resonance& r : bands) {
         Biquad bp = Biquad::Bandpass(r.hz, r.q, kRate);
         for (std::size_t i = 0; i < n; ++i) out[i] += bp.Process(excitation[i]) * r.gain;
@@ -242,22 +252,27 @@ void Room(Track& track, float decaySeconds, float size, float dampingHz, float w
 
 // High-pass at 30 Hz (no DC, no rumble the speaker cannot play), peak to `peak`, and short fades
 // at both ends so the clip can never click on or off.
-std::shared_ptr<AudioClip> Finish(Track& track, const std::string& name, float peak) {
+std::shared_ptr<AudioClip> Finish(Track& track, const std::string& name, float peak,
+                                  float fadeOutSeconds = 0.02f) {
     Biquad hp = Biquad::Highpass(30.0f, 0.7f, kRate);
     for (float& v : track.s) v = hp.Process(v);
     dsp::NormalizePeak(track.s, peak);
     const std::size_t n = track.s.size();
     const std::size_t fadeIn = std::min<std::size_t>(n / 2, static_cast<std::size_t>(SamplesFor(0.0005f)));
-    const std::size_t fadeOut = std::min<std::size_t>(n / 2, static_cast<std::size_t>(SamplesFor(0.02f)));
+    const std::size_t fadeOut =
+        std::min<std::size_t>(n / 2, static_cast<std::size_t>(SamplesFor(fadeOutSeconds)));
     for (std::size_t i = 0; i < fadeIn; ++i) track.s[i] *= static_cast<float>(i) / static_cast<float>(fadeIn);
     for (std::size_t i = 0; i < fadeOut; ++i) {
-        const float g = 0.5f - 0.5f * std::cos(dsp::kPi * static_cast<float>(i) / static_cast<float>(fadeOut));
+        const float g =
+            0.5f - 0.5f * std::cos(dsp::kPi * static_cast<float>(i) / static_cast<float>(fadeOut));
         track.s[n - 1 - i] *= g;
     }
     return std::make_shared<AudioClip>(name, kEffectRate, 1, std::move(track.s));
 }
 
-Rng SeedFor(const std::string& name) { return Rng(dsp::Hash(name.c_str(), 0x486f6c6c6f77ull)); }
+Rng SeedFor(const std::string& name) {
+    return Rng(dsp::Hash(name.c_str(), 0x486f6c6c6f77ull));
+}
 
 }  // namespace
 
@@ -276,7 +291,8 @@ std::shared_ptr<AudioClip> FootstepPlayer(const std::string& name, int variant) 
     const float toe = heel + rng.Range(0.055f, 0.085f);
     t.Mix(Thump(rng.Range(110.0f, 130.0f), 0.5f, 0.02f), toe, 0.2f);
     t.Mix(Ring(WoodModes(rng, kFloor, scale * 1.1f, 0.8f)), toe, 0.15f);
-    t.Mix(Burst(rng, 0.0003f, 0.007f, Biquad::Bandpass(rng.Range(1400.0f, 1800.0f), 1.2f, kRate)), toe, 0.25f);
+    t.Mix(Burst(rng, 0.0003f, 0.007f, Biquad::Bandpass(rng.Range(1400.0f, 1800.0f), 1.2f, kRate)), toe,
+          0.25f);
     t.Mix(Swell(rng, 0.06f, 0.6f, Biquad::Bandpass(2200.0f, 0.8f, kRate)), toe - 0.01f, 0.05f);
     if (rng.Chance(0.35f)) {
         t.Mix(Creak(rng, 0.12f, 60.0f, 90.0f, 70.0f, FloorWood()), toe + 0.02f, 0.07f);
@@ -320,7 +336,8 @@ std::shared_ptr<AudioClip> DoorOpen(const std::string& name) {
     t.Mix(Burst(rng, 0.0004f, 0.01f, Biquad::Bandpass(900.0f, 1.2f, kRate)), 0.10f, 0.3f);
     // The hinge: a long groan and a thinner squeak over it.
     t.Mix(Creak(rng, 1.25f, 28.0f, 95.0f, 55.0f, DoorWood()), 0.22f, 0.75f);
-    t.Mix(Creak(rng, 0.9f, 110.0f, 140.0f, 90.0f, {{1320.0f, 40.0f, 1.0f}, {2650.0f, 40.0f, 0.5f}}), 0.35f, 0.25f);
+    t.Mix(Creak(rng, 0.9f, 110.0f, 140.0f, 90.0f, {{1320.0f, 40.0f, 1.0f}, {2650.0f, 40.0f, 0.5f}}), 0.35f,
+          0.25f);
     t.Mix(Swell(rng, 1.3f, 0.0f, Biquad::Lowpass(400.0f, 0.7f, kRate)), 0.2f, 0.12f);
     Room(t, 0.8f, 0.8f, 3000.0f, 0.22f);
     return Finish(t, name, 0.85f);
@@ -334,8 +351,12 @@ std::shared_ptr<AudioClip> DoorClose(const std::string& name) {
     // The slam: the panel's body, its modes, the air and wood of the frame.
     const float slam = 0.34f;
     t.Mix(Thump(62.0f, 1.2f, 0.11f), slam, 0.9f);
-    t.Mix(Ring({{95.0f, 0.12f, 1.0f}, {180.0f, 0.09f, 0.8f}, {290.0f, 0.07f, 0.6f}, {430.0f, 0.05f, 0.45f},
-                {640.0f, 0.035f, 0.3f}, {980.0f, 0.02f, 0.2f}}),
+    t.Mix(Ring({{95.0f, 0.12f, 1.0f},
+                {180.0f, 0.09f, 0.8f},
+                {290.0f, 0.07f, 0.6f},
+                {430.0f, 0.05f, 0.45f},
+                {640.0f, 0.035f, 0.3f},
+                {980.0f, 0.02f, 0.2f}}),
           slam, 0.45f);
     t.Mix(Burst(rng, 0.0005f, 0.03f, Biquad::Lowpass(700.0f, 0.7f, kRate)), slam, 0.7f);
     t.Mix(MetalTick(rng, {2100.0f, 3400.0f, 4900.0f, 6600.0f}, 0.04f), slam + 0.005f, 0.5f);
@@ -350,7 +371,7 @@ std::shared_ptr<AudioClip> DoorClose(const std::string& name) {
 
 std::shared_ptr<AudioClip> LockOpen(const std::string& name) {
     Rng rng = SeedFor(name);
-    Track t(1.0f);
+    Track t(1.45f);
     // Key going in: a grainy metal scrape.
     t.Mix(Swell(rng, 0.16f, 0.9f, Biquad::Bandpass(4200.0f, 3.0f, kRate)), 0.0f, 0.12f);
     // Wards turning.
@@ -359,15 +380,19 @@ std::shared_ptr<AudioClip> LockOpen(const std::string& name) {
     // The shackle springs free: a heavy, ringing clank.
     const float clank = 0.45f;
     const float f0 = 760.0f;
-    t.Mix(Ring({{f0, 0.35f, 1.0f}, {f0 * 2.31f, 0.22f, 0.7f}, {f0 * 3.98f, 0.14f, 0.5f}, {f0 * 5.87f, 0.09f, 0.35f},
-                {f0 * 8.1f, 0.06f, 0.2f}}),
+    t.Mix(Ring({{f0, 0.24f, 1.0f},
+                {f0 * 2.31f, 0.16f, 0.7f},
+                {f0 * 3.98f, 0.11f, 0.5f},
+                {f0 * 5.87f, 0.08f, 0.35f},
+                {f0 * 8.1f, 0.05f, 0.2f}}),
           clank, 0.5f);
     t.Mix(Thump(170.0f, 0.5f, 0.03f), clank, 0.4f);
     t.Mix(Burst(rng, 0.0002f, 0.008f, Biquad::Bandpass(1500.0f, 1.0f, kRate)), clank, 0.5f);
     const float f1 = 1250.0f;
-    t.Mix(Ring({{f1, 0.15f, 1.0f}, {f1 * 2.31f, 0.1f, 0.6f}, {f1 * 3.98f, 0.06f, 0.4f}}), clank + 0.11f, 0.2f);
+    t.Mix(Ring({{f1, 0.15f, 1.0f}, {f1 * 2.31f, 0.1f, 0.6f}, {f1 * 3.98f, 0.06f, 0.4f}}), clank + 0.11f,
+          0.2f);
     Room(t, 0.5f, 0.6f, 5000.0f, 0.15f);
-    return Finish(t, name, 0.85f);
+    return Finish(t, name, 0.85f, 0.2f);
 }
 
 // ---------------------------------------------------------------- the player's actions
@@ -401,7 +426,8 @@ std::shared_ptr<AudioClip> Eat(const std::string& name) {
     for (int b = 0; b < 3; ++b) {
         t.Mix(Crunch(rng, 0.16f, grains[b]), bites[b], 0.8f * gains[b]);
         t.Mix(Thump(110.0f, 0.6f, 0.03f), bites[b], 0.3f * gains[b]);
-        t.Mix(Swell(rng, 0.2f, 0.5f, Biquad::Lowpass(900.0f, 0.7f, kRate)), bites[b] + 0.05f, 0.08f * gains[b]);
+        t.Mix(Swell(rng, 0.2f, 0.5f, Biquad::Lowpass(900.0f, 0.7f, kRate)), bites[b] + 0.05f,
+              0.08f * gains[b]);
     }
     Room(t, 0.25f, 0.35f, 6000.0f, 0.06f);
     return Finish(t, name, 0.75f);
@@ -481,7 +507,8 @@ std::shared_ptr<AudioClip> CatchSting(const std::string& name) {
             svf.Process(v);
             if (t >= 0.015f) decay *= fall;
             const float rise = std::min(1.0f, t / 0.015f);
-            const float env = rise * decay * (1.0f + 0.35f * dsp::SinCycle(tremRate * static_cast<double>(i) / kRate));
+            const float env =
+                rise * decay * (1.0f + 0.35f * dsp::SinCycle(tremRate * static_cast<double>(i) / kRate));
             const float out = svf.low * env * 0.08f;
             left[i] += out * gl;
             right[i] += out * gr;

@@ -19,7 +19,8 @@ std::shared_ptr<const AudioClip> ConstantClip(double seconds, float value = 0.5f
 // A clip whose sample i is i / frames: easy to read a position back from.
 std::shared_ptr<const AudioClip> RampClip(int frames, int rate) {
     std::vector<float> s(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i) s[static_cast<std::size_t>(i)] = static_cast<float>(i) / static_cast<float>(frames);
+    for (int i = 0; i < frames; ++i)
+        s[static_cast<std::size_t>(i)] = static_cast<float>(i) / static_cast<float>(frames);
     return std::make_shared<AudioClip>("ramp", rate, 1, std::move(s));
 }
 
@@ -68,7 +69,8 @@ TEST_F(MixerTest, NonLoopingClipStopsOnTheFrameItsLengthIsReached) {
         int rate;
         double dt;
     };
-    const Case cases[] = {{22050, 22050, 0.25}, {11025, 44100, 0.125}, {22050, 22050, 1.0 / 60.0}, {1000, 8000, 0.03}};
+    const Case cases[] = {
+        {22050, 22050, 0.25}, {11025, 44100, 0.125}, {22050, 22050, 1.0 / 60.0}, {1000, 8000, 0.03}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames at " << c.rate << " Hz, dt " << c.dt);
         const auto clip = ConstantClip(static_cast<double>(c.frames) / c.rate, 0.5f, c.rate);
@@ -321,13 +323,14 @@ TEST(MixerSpatialTest, FalloffBetweenMinAndMaxDistance) {
     };
     // min 2 m, max 10 m; inverse: (2/d - 0.2) / 0.8
     const Case cases[] = {
-        {Falloff::Linear, 0.5f, 1.0f},  {Falloff::Linear, 2.0f, 1.0f},   {Falloff::Linear, 6.0f, 0.5f},
-        {Falloff::Linear, 10.0f, 0.0f}, {Falloff::Linear, 50.0f, 0.0f},  {Falloff::Inverse, 1.0f, 1.0f},
+        {Falloff::Linear, 0.5f, 1.0f},    {Falloff::Linear, 2.0f, 1.0f},     {Falloff::Linear, 6.0f, 0.5f},
+        {Falloff::Linear, 10.0f, 0.0f},   {Falloff::Linear, 50.0f, 0.0f},    {Falloff::Inverse, 1.0f, 1.0f},
         {Falloff::Inverse, 4.0f, 0.375f}, {Falloff::Inverse, 8.0f, 0.0625f}, {Falloff::Inverse, 10.0f, 0.0f},
         {Falloff::Inverse, 30.0f, 0.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.falloff == Falloff::Linear ? "linear " : "inverse ") << c.distance);
+        SCOPED_TRACE(testing::Message()
+                     << (c.falloff == Falloff::Linear ? "linear " : "inverse ") << c.distance);
         SpatialSettings s;
         s.enabled = true;
         s.minDistance = 2.0f;
@@ -375,7 +378,7 @@ TEST_F(MixerTest, ASourceOnTheLeftIsLouderInTheLeftChannel) {
     mixer.SetSpatial(id, true);
     mixer.SetDistanceRange(id, 1.0f, 10.0f);
     mixer.SetListener({10.0f, 0.0f, 10.0f}, {0.0f, 0.0f, -2.0f});  // facing +x: right is -z
-    mixer.SetWorldPosition(id, {12.0f, 0.0f, 13.0f});             // ahead and to the left
+    mixer.SetWorldPosition(id, {12.0f, 0.0f, 13.0f});              // ahead and to the left
     const StereoGain g = mixer.Gain(id);
     EXPECT_GT(g.left, g.right);
     const std::vector<float> out = Frame(0.01);
@@ -476,6 +479,35 @@ TEST_F(MixerTest, StopAndPauseFadeOutAndResumeContinuesWhereItWas) {
     Frame(0.01);
     EXPECT_EQ(MaxAbs(Frame(0.01)), 0.0f);
     EXPECT_FALSE(mixer.HeardPosition(id).has_value());
+}
+
+TEST_F(MixerTest, TimeStandingStillHoldsTheSoundAfterAMoment) {
+    const SourceId id = Playing(RampClip(44100 * 4, 44100), true);
+    for (int i = 0; i < 10; ++i) Frame(0.01);
+    // A few frames of zero game time (the clock runs on): the sound plays on, nothing jumps.
+    for (int i = 0; i < 5; ++i) {
+        now += 0.01;
+        mixer.Advance(0.0);
+        EXPECT_GT(MaxAbs(Render()), 0.0f);
+    }
+    EXPECT_EQ(mixer.ResyncCount(), 0);
+    // Still zero time: what is heard holds.
+    for (int i = 0; i < 10; ++i) {
+        now += 0.01;
+        mixer.Advance(0.0);
+        Render();
+    }
+    const std::optional<double> held = mixer.HeardPosition(id);
+    now += 0.01;
+    mixer.Advance(0.0);
+    EXPECT_EQ(MaxAbs(Render()), 0.0f);
+    EXPECT_EQ(mixer.HeardPosition(id), held);
+    EXPECT_DOUBLE_EQ(mixer.PlayPosition(id), 0.1);
+    // Time moves again: the sound comes back at the game's position.
+    for (int i = 0; i < 3; ++i) Frame(0.01);
+    EXPECT_GT(MaxAbs(Frame(0.01)), 0.0f);
+    EXPECT_LE(mixer.ResyncCount(), 1);
+    EXPECT_NEAR(*mixer.HeardPosition(id), mixer.PlayPosition(id), 0.002);
 }
 
 TEST_F(MixerTest, AClipThatEndedOnTheAudioThreadIsNotPlayedAgain) {

@@ -8,7 +8,9 @@
 namespace hh {
 
 // Failure messages name the clip rather than dumping its bytes.
-void PrintTo(const SynthClipInfo& info, std::ostream* os) { *os << info.name; }
+void PrintTo(const SynthClipInfo& info, std::ostream* os) {
+    *os << info.name;
+}
 
 namespace {
 
@@ -47,9 +49,9 @@ TEST_P(SynthClipsTest, SoundsLikeItShould) {
     }
     const double rmsDb = 10.0 * std::log10(energy / static_cast<double>(s.size()));
     EXPECT_LE(peak, 1.0f);
-    EXPECT_GT(peak, 0.3f);     // made to be heard: normalised, not faint
-    EXPECT_GT(rmsDb, -35.0);   // and not a click in a second of silence
-    EXPECT_LT(rmsDb, -10.0);   // nor a wall of noise
+    EXPECT_GT(peak, 0.3f);    // made to be heard: normalised, not faint
+    EXPECT_GT(rmsDb, -35.0);  // and not a click in a second of silence
+    EXPECT_LT(rmsDb, -10.0);  // nor a wall of noise
     EXPECT_LT(std::abs(sum / static_cast<double>(s.size())), 1e-3);  // no DC
 
     const int ch = clip->Channels();
@@ -77,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, SynthClipsTest, testing::ValuesIn(SynthClips
                          [](const testing::TestParamInfo<SynthClipInfo>& p) { return p.param.name; });
 
 TEST(SynthClipsNamesTest, EveryClipTheGameNamesExists) {
-    for (const char* name : {"footstep_player", "footstep_enemy", "door_open", "door_close", "lock_open", "pick",
-                             "throw", "eat", "land", "jump", "catch_sting", "menu_music", "level_music", "chase_music",
-                             "loading_music"}) {
+    for (const char* name :
+         {"footstep_player", "footstep_enemy", "door_open", "door_close", "lock_open", "pick", "throw", "eat",
+          "land", "jump", "catch_sting", "menu_music", "level_music", "chase_music", "loading_music"}) {
         EXPECT_NE(SynthClips::Find(name), nullptr) << name;
     }
     EXPECT_EQ(SynthClips::Find("footstep_ghost"), nullptr);
@@ -89,7 +91,8 @@ TEST(SynthClipsNamesTest, EveryClipTheGameNamesExists) {
     EXPECT_EQ(SynthClips::Variants("door_open"), std::vector<std::string>{"door_open"});
     EXPECT_EQ(SynthClips::Variants("footstep_player").size(), 4u);
     EXPECT_EQ(SynthClips::Variants("footstep_enemy").size(), 3u);
-    for (const std::string& v : SynthClips::Variants("footstep_enemy")) EXPECT_NE(SynthClips::Find(v), nullptr) << v;
+    for (const std::string& v : SynthClips::Variants("footstep_enemy"))
+        EXPECT_NE(SynthClips::Find(v), nullptr) << v;
 }
 
 TEST(SynthClipsCacheTest, GetMakesOnceAndAliasesShareTheClip) {
@@ -111,7 +114,8 @@ TEST(SynthClipsCacheTest, PreloadMakesExactlyTheNamedClips) {
     EXPECT_EQ(clips.CachedCount(), 2);
     clips.Preload(effects, 3);
     EXPECT_EQ(clips.CachedCount(), static_cast<int>(effects.size()));
-    for (const std::string& music : SynthClips::MusicNames()) EXPECT_TRUE(SynthClips::Find(music)->loops) << music;
+    for (const std::string& music : SynthClips::MusicNames())
+        EXPECT_TRUE(SynthClips::Find(music)->loops) << music;
     EXPECT_EQ(effects.size() + SynthClips::MusicNames().size(), SynthClips::Catalogue().size());
 }
 

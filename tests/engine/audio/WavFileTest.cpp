@@ -33,8 +33,8 @@ TEST(WavFileTest, WritesPcmHeaderAndClampedSamples) {
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(U32(b, 4), 36u + 12u);
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(b[20], 1);   // PCM
-    EXPECT_EQ(b[22], 2);   // channels
+    EXPECT_EQ(b[20], 1);  // PCM
+    EXPECT_EQ(b[22], 2);  // channels
     EXPECT_EQ(U32(b, 24), 22050u);
     EXPECT_EQ(U32(b, 28), 22050u * 4);
     EXPECT_EQ(b[34], 16);  // bits
