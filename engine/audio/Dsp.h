@@ -204,26 +204,24 @@ struct Saw {
 
 // ---------------------------------------------------------------- delays and reverb
 
+// A ring of the last samples pushed; a power-of-two size, so reading back is a mask, not a branch.
 struct DelayLine {
     std::vector<float> buffer;
+    std::size_t mask = 0;
     std::size_t write = 0;
 
-    explicit DelayLine(std::size_t maxDelay = 1) : buffer(std::max<std::size_t>(maxDelay + 2, 4), 0.0f) {}
+    explicit DelayLine(std::size_t maxDelay = 1) {
+        std::size_t size = 4;
+        while (size < maxDelay + 2) size *= 2;
+        buffer.assign(size, 0.0f);
+        mask = size - 1;
+    }
     void Push(float x) {
         buffer[write] = x;
-        write = write + 1 == buffer.size() ? 0 : write + 1;
+        write = (write + 1) & mask;
     }
-    // The sample pushed `delay` pushes ago (1 = the last one).
-    float Tap(std::size_t delay) const {
-        const std::size_t n = buffer.size();
-        delay = std::min(delay, n - 1);
-        return buffer[write >= delay ? write - delay : write + n - delay];
-    }
-    float TapFractional(float delay) const {
-        const auto whole = static_cast<std::size_t>(delay);
-        const float frac = delay - static_cast<float>(whole);
-        return Tap(whole) * (1.0f - frac) + Tap(whole + 1) * frac;
-    }
+    // The sample pushed `delay` pushes ago (1 = the last one); delay up to the maxDelay asked for.
+    float Tap(std::size_t delay) const { return buffer[(write - delay) & mask]; }
 };
 
 // Schroeder all-pass: smears a signal in time without colouring it; builds reverb density.
@@ -314,7 +312,10 @@ inline float SinCycle(double phase) {
             t[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(6.283185307179586 * i / kSize));
         return t;
     }();
-    const double x = (phase - std::floor(phase)) * kSize;
+    // The fraction by truncation: one instruction, where std::floor may be a library call.
+    double fraction = phase - static_cast<double>(static_cast<std::int64_t>(phase));
+    if (fraction < 0.0) fraction += 1.0;
+    const double x = fraction * kSize;
     const auto i = std::min(static_cast<std::size_t>(x), static_cast<std::size_t>(kSize - 1));
     const float f = static_cast<float>(x - static_cast<double>(i));
     return kTable[i] + (kTable[i + 1] - kTable[i]) * f;

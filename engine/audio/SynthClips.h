@@ -20,8 +20,13 @@
 //
 // "footstep_player" and "footstep_enemy" name the first variant; Variants() lists them all so the
 // footsteps can pick one per step. Effects are mono at 44.1 kHz, music stereo at 22.05 kHz; each
-// clip is peak-normalised (effects 0.6-0.9, music 0.55-0.7, the sting 0.95) with no DC, starts
-// and ends at silence, and the loops join sample to sample.
+// effect is peak-normalised (0.6-0.9, the sting 0.95) and each loop set to -17..-21 dBFS RMS;
+// none has DC, the effects start and end at silence, and the loops join sample to sample.
+//
+// Cost: about 17 MB of samples when all are made (the four loops 14 MB). Making everything takes
+// roughly 0.4-0.6 s of one desktop core in Release, nine tenths of it the music; the effects alone
+// under 0.15 s. Hence: effects at start-up, each loop while its scene loads, or PreloadAll() on
+// every core.
 #include <cstddef>
 #include <map>
 #include <memory>

@@ -140,6 +140,8 @@ void Struck(Loop& loop, float at, float hz, float velocity, float pan, float dec
     std::vector<float> note(static_cast<std::size_t>(length), 0.0f);
     // Four partials at a time, side by side: four independent rotations per sample keep the
     // multipliers busy where one alone would wait on its own previous result.
+    float loudest = 1e-9f;
+    for (const Partial& p : partials) loudest = std::max(loudest, p.amp);
     for (std::size_t first = 0; first < partials.size(); first += 4) {
         std::array<float, 4> re{}, im{}, cr{}, ci{};
         std::size_t ring = 0;
@@ -151,7 +153,9 @@ void Struck(Loop& loop, float at, float hz, float velocity, float pan, float dec
             re[k] = mode.re;
             cr[k] = mode.cr;
             ci[k] = mode.ci;
-            ring = std::max(ring, static_cast<std::size_t>(SamplesFor(p.decay * decay * 7.0f)));
+            // Rings until 60 dB under the note's loudest partial: the soft high ones stop early.
+            const float life = p.decay * decay * std::log(std::max(p.amp / loudest, 1e-3f) * 1e3f);
+            ring = std::max(ring, static_cast<std::size_t>(SamplesFor(life)));
         }
         ring = std::min(ring, note.size());
         for (std::size_t i = 0; i < ring; ++i) {
@@ -180,13 +184,13 @@ void Bell(Loop& loop, float at, float note, float velocity, float pan, float dec
         {0.5f, 0.35f, 1.6f},  {1.0f, 1.0f, 1.0f},    {1.003f, 0.5f, 0.9f},  {1.19f, 0.45f, 0.7f},
         {1.56f, 0.3f, 0.55f}, {2.0f, 0.5f, 0.45f},   {2.006f, 0.25f, 0.4f}, {2.51f, 0.22f, 0.35f},
         {2.66f, 0.18f, 0.3f}, {3.01f, 0.15f, 0.25f}, {4.1f, 0.1f, 0.15f}};
-    Struck(loop, at, dsp::MidiToHz(note), velocity * 0.25f, pan, decay, kBell, 7.0f);
+    Struck(loop, at, dsp::MidiToHz(note), velocity * 0.25f, pan, decay, kBell, 5.0f);
 }
 
 void MusicBox(Loop& loop, float at, float note, float velocity, float pan) {
     static const std::vector<Partial> kTine = {
         {1.0f, 1.0f, 1.0f}, {2.0f, 0.35f, 0.4f}, {3.0f, 0.12f, 0.2f}, {5.93f, 0.2f, 0.035f}};
-    Struck(loop, at, dsp::MidiToHz(note), velocity * 0.5f, pan, 1.8f, kTine, 5.0f, 0.001f);
+    Struck(loop, at, dsp::MidiToHz(note), velocity * 0.5f, pan, 1.8f, kTine, 4.0f, 0.001f);
 }
 
 void Piano(Loop& loop, float at, float note, float velocity, float pan, float decay = 4.0f) {
@@ -203,15 +207,21 @@ void Piano(Loop& loop, float at, float note, float velocity, float pan, float de
         }
         return p;
     }();
-    Struck(loop, at, dsp::MidiToHz(note), velocity * 0.45f, pan, decay, kPiano, 7.0f, 0.004f);
+    Struck(loop, at, dsp::MidiToHz(note), velocity * 0.45f, pan, decay, kPiano, 6.0f, 0.004f);
 }
 
-// Two detuned saws (one a little left, one right) through a low-pass, slow attack and release.
-void Pad(Loop& loop, float at, float length, float note, float velocity, float cutoff, float attack,
-         float release) {
-    const float hz = dsp::MidiToHz(note);
-    dsp::Saw a, b;
-    b.phase = 0.37;
+// A chord of two detuned saws per note (one set a little left, one right) through one low-pass per
+// side, with a slow attack and release.
+void PadChord(Loop& loop, float at, float length, const std::vector<float>& notes, float velocity,
+              float cutoff, float attack, float release) {
+    std::vector<dsp::Saw> left(notes.size()), right(notes.size());
+    std::vector<double> incLeft, incRight;
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+        const double hz = dsp::MidiToHz(notes[k]);
+        incLeft.push_back(hz * 0.9965 / kRate);
+        incRight.push_back(hz * 1.0035 / kRate);
+        right[k].phase = 0.37 + 0.13 * static_cast<double>(k);
+    }
     dsp::Svf fa, fb;
     fa.Set(cutoff, 0.8f, kRate);
     fb.Set(cutoff, 0.8f, kRate);
@@ -220,8 +230,13 @@ void Pad(Loop& loop, float at, float length, float note, float velocity, float c
     for (int i = 0; i < n; ++i) {
         const float t = static_cast<float>(i) / kRate;
         const float env = dsp::AttackRelease(t, length, attack, release) * velocity * 0.12f;
-        fa.Process(a.Next(hz * 0.9965 / kRate));
-        fb.Process(b.Next(hz * 1.0035 / kRate));
+        float a = 0.0f, b = 0.0f;
+        for (std::size_t k = 0; k < notes.size(); ++k) {
+            a += left[k].Next(incLeft[k]);
+            b += right[k].Next(incRight[k]);
+        }
+        fa.Process(a);
+        fb.Process(b);
         loop.Add(start + i, (0.8f * fa.low + 0.2f * fb.low) * env, (0.2f * fa.low + 0.8f * fb.low) * env);
     }
 }
@@ -303,22 +318,19 @@ void MetalHit(Loop& loop, Rng& rng, float at, float gain) {
 
 // ---------------------------------------------------------------- loop effects
 
+// Effects run in place: the run-in reads the loop's end before anything is overwritten, and the
+// main pass reads each frame before writing it.
 void ReverbLoop(Loop& loop, float decaySeconds, float size, float dampingHz, float predelay, float wet) {
     dsp::Reverb reverb(kRate, decaySeconds, size, dampingHz, predelay);
-    std::vector<float> wl(loop.l.size()), wr(loop.r.size());
     // One decay time of run-in: what is left of the loop's earlier tail at the seam is 60 dB down.
     loop.Circular(decaySeconds + predelay, [&](std::size_t i, bool keep) {
         float a, b;
         reverb.Process(loop.l[i], loop.r[i], a, b);
         if (keep) {
-            wl[i] = a;
-            wr[i] = b;
+            loop.l[i] += wet * a;
+            loop.r[i] += wet * b;
         }
     });
-    for (std::size_t i = 0; i < wl.size(); ++i) {
-        loop.l[i] += wet * wl[i];
-        loop.r[i] += wet * wr[i];
-    }
 }
 
 // Ping-pong echo, each repeat darker.
@@ -328,21 +340,16 @@ void EchoLoop(Loop& loop, float delaySeconds, float feedback, float dampingHz, f
     dsp::OnePole lpl, lpr;
     lpl.SetCutoff(dampingHz, kRate);
     lpr.SetCutoff(dampingHz, kRate);
-    std::vector<float> wl(loop.l.size()), wr(loop.r.size());
     const float repeats = std::log(0.001f) / std::log(std::max(feedback, 0.01f));
     loop.Circular(delaySeconds * repeats, [&](std::size_t i, bool keep) {
         const float a = dl.Tap(delay), b = dr.Tap(delay);
         dl.Push(0.5f * (loop.l[i] + loop.r[i]) + lpr.Low(b) * feedback);
         dr.Push(lpl.Low(a) * feedback);
         if (keep) {
-            wl[i] = a;
-            wr[i] = b;
+            loop.l[i] += wet * a;
+            loop.r[i] += wet * b;
         }
     });
-    for (std::size_t i = 0; i < wl.size(); ++i) {
-        loop.l[i] += wet * wl[i];
-        loop.r[i] += wet * wr[i];
-    }
 }
 
 // Saturates gently, removes DC and sub-rumble (25 Hz, after the saturation, which makes some),
@@ -355,14 +362,15 @@ std::shared_ptr<AudioClip> Master(Loop& loop, const std::string& name, float dri
     }
     dsp::Biquad hl = dsp::Biquad::Highpass(25.0f, 0.7f, kRate),
                 hr = dsp::Biquad::Highpass(25.0f, 0.7f, kRate);
-    std::vector<float> ol(loop.l.size()), orr(loop.r.size());
     loop.Circular(1.0f, [&](std::size_t i, bool keep) {
         const float a = hl.Process(loop.l[i]), b = hr.Process(loop.r[i]);
         if (keep) {
-            ol[i] = a;
-            orr[i] = b;
+            loop.l[i] = a;
+            loop.r[i] = b;
         }
     });
+    const std::vector<float>& ol = loop.l;
+    const std::vector<float>& orr = loop.r;
     float peak = 0.0f;
     double energy = 0.0;
     for (std::size_t i = 0; i < ol.size(); ++i) {
@@ -478,12 +486,12 @@ std::shared_ptr<AudioClip> MenuMusic(const std::string& name) {
     Loop box(32 * beat);
 
     // Am, F, Dm, E: each eight beats, pads overlapping into the next (the last into the first).
-    const float chords[4][4] = {{45, 48, 52, 57}, {41, 45, 48, 53}, {38, 50, 53, 57}, {40, 47, 52, 56}};
+    const std::vector<std::vector<float>> chords = {
+        {45, 48, 52, 57}, {41, 45, 48, 53}, {38, 50, 53, 57}, {40, 47, 52, 56}};
     const float roots[4] = {33, 29, 38, 28};
-    for (int c = 0; c < 4; ++c) {
+    for (std::size_t c = 0; c < chords.size(); ++c) {
         const float at = static_cast<float>(c) * 8 * beat;
-        for (const float note : chords[c])
-            Pad(loop, at - 0.3f, 8 * beat + 1.5f, note, 0.28f, 900.0f, 1.8f, 2.5f);
+        PadChord(loop, at - 0.3f, 8 * beat + 1.5f, chords[c], 0.28f, 900.0f, 1.8f, 2.5f);
         Piano(loop, at, roots[c], 0.5f, 0.0f, 5.0f);
     }
 

@@ -494,7 +494,8 @@ std::shared_ptr<AudioClip> CatchSting(const std::string& name) {
         const float hz = dsp::MidiToHz(cluster[k]);
         dsp::Saw saws[3];
         for (dsp::Saw& s : saws) s.phase = rng.Uniform();
-        const float detune[3] = {-0.004f, 0.0f, 0.0045f};
+        const double increments[3] = {hz * (1.0 - 0.004) / kRate, hz / static_cast<double>(kRate),
+                                      hz * (1.0 + 0.0045) / kRate};
         dsp::Svf svf;
         const double tremRate = rng.Range(10.0f, 12.5f);
         const float fall = std::exp(-1.0f / (1.1f * kRate));
@@ -503,7 +504,7 @@ std::shared_ptr<AudioClip> CatchSting(const std::string& name) {
             const float t = static_cast<float>(i) / kRate;
             if (i % 16 == 0) svf.Set(1500.0f + 2500.0f * std::exp(-t / 0.8f), 0.9f, kRate);
             float v = 0.0f;
-            for (int s = 0; s < 3; ++s) v += saws[s].Next(hz * (1.0f + detune[s]) / kRate);
+            for (int s = 0; s < 3; ++s) v += saws[s].Next(increments[s]);
             svf.Process(v);
             if (t >= 0.015f) decay *= fall;
             const float rise = std::min(1.0f, t / 0.015f);
