@@ -1,6 +1,8 @@
 #include "engine/platform/EngineSetup.h"
 
 #include "engine/anim/AnimTypes.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/nav/NavSystem.h"
@@ -16,15 +18,16 @@ void RegisterEngineTypes(TypeRegistry& types) {
     RegisterPhysicsTypes(types);
     RegisterNavTypes(types);
     RegisterAnimTypes(types);
+    RegisterAudioTypes(types);
 }
 
 void SetupEngine(Engine& engine, const RunOptions& options) {
-    (void)options;
     RegisterEngineTypes(engine.Types());
     // Order matters within a frame: physics ticks before navigation moves agents.
     engine.AddSystem(std::make_unique<PhysicsSystem>(engine));
     engine.AddSystem(std::make_unique<NavSystem>(engine));
     engine.AddSystem(std::make_unique<AnimationSystem>());
+    engine.AddSystem(std::make_unique<AudioSystem>(engine, !options.headless));
 }
 
 void RegisterEngineAutomation(Engine& engine, AutomationOps& ops) {

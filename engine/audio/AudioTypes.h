@@ -1,0 +1,7 @@
+#pragma once
+
+namespace hh {
+class TypeRegistry;
+/// AudioSource, AudioListener.
+void RegisterAudioTypes(TypeRegistry& types);
+}  // namespace hh
