@@ -1,0 +1,201 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/PhysicsTestScene.h"
+
+namespace hh {
+namespace {
+
+using test::AddBox;
+
+const Vec3 kOrigin{0.0f, 1.0f, 0.0f};
+const Vec3 kAlongX{1.0f, 0.0f, 0.0f};
+
+// Two walls across the x axis: near (face at x = 2) and far (face at x = 5).
+class PhysicsQueryScene : public ::testing::Test {
+protected:
+    PhysicsWorld world;
+    BodyId nearWall, farWall;
+
+    void SetUp() override {
+        nearWall = AddBox(world, {2.5f, 1.0f, 0.0f}, {0.5f, 2.0f, 2.0f});
+        farWall = AddBox(world, {5.5f, 1.0f, 0.0f}, {0.5f, 2.0f, 2.0f});
+        world.SetUserData(nearWall, 11);
+        world.SetUserData(farWall, 22);
+    }
+};
+
+TEST_F(PhysicsQueryScene, RaycastReturnsTheNearestHit) {
+    const auto hit = world.Raycast(kOrigin, kAlongX, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->body, nearWall);
+    EXPECT_EQ(hit->userData, 11u);
+    EXPECT_NEAR(hit->distance, 2.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(hit->point - Vec3{2.0f, 1.0f, 0.0f}), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(hit->normal - Vec3{-1.0f, 0.0f, 0.0f}), 0.0f, 1e-4f);
+    // From the far side the far wall is the nearer one; direction need not be unit.
+    const auto back = world.Raycast({10.0f, 1.0f, 0.0f}, {-3.0f, 0.0f, 0.0f}, 100.0f);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->body, farWall);
+    EXPECT_NEAR(back->distance, 4.0f, 1e-4f);
+}
+
+TEST_F(PhysicsQueryScene, RaycastStopsAtMaxDistanceAndRefusesAZeroDirection) {
+    EXPECT_FALSE(world.Raycast(kOrigin, kAlongX, 1.9f));
+    EXPECT_TRUE(world.Raycast(kOrigin, kAlongX, 2.1f));
+    EXPECT_FALSE(world.Raycast(kOrigin, Vec3{0.0f}, 100.0f));
+    EXPECT_FALSE(world.Raycast(kOrigin, kAlongX, 0.0f));
+    EXPECT_FALSE(world.Raycast(kOrigin, {std::nanf(""), 0.0f, 0.0f}, 100.0f));
+    EXPECT_FALSE(world.SphereCast(kOrigin, 0.2f, Vec3{0.0f}, 100.0f));
+}
+
+TEST_F(PhysicsQueryScene, TheLayerMaskExcludesLayers) {
+    world.SetLayer(nearWall, 7);
+    EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f, ~LayerBit(7))->body, farWall);
+    EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f, LayerBit(7))->body, nearWall);
+    EXPECT_FALSE(world.Raycast(kOrigin, kAlongX, 100.0f, LayerBit(3)));
+    EXPECT_EQ(world.SphereCast(kOrigin, 0.3f, kAlongX, 100.0f, ~LayerBit(7))->body, farWall);
+}
+
+TEST_F(PhysicsQueryScene, TheIgnoredBodyIsSeenThrough) {
+    EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f, kAllLayers, nearWall)->body, farWall);
+    EXPECT_EQ(world.SphereCast(kOrigin, 0.3f, kAlongX, 100.0f, kAllLayers, nearWall)->body, farWall);
+}
+
+TEST_F(PhysicsQueryScene, TriggersDisabledAndRemovedBodiesAreNeverHit) {
+    test::AddTriggerBox(world, {1.0f, 1.0f, 0.0f}, {0.2f, 2.0f, 2.0f});
+    EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f)->body, nearWall);
+    EXPECT_EQ(world.SphereCast(kOrigin, 0.3f, kAlongX, 100.0f)->body, nearWall);
+    world.SetEnabled(nearWall, false);
+    EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f)->body, farWall);
+    world.SetEnabled(nearWall, true);
+    EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f)->body, nearWall);
+    world.Remove(nearWall);
+    EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f)->body, farWall);
+}
+
+TEST_F(PhysicsQueryScene, RaycastAllListsEveryBodyNearestFirst) {
+    const auto hits = world.RaycastAll(kOrigin, kAlongX, 100.0f);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].body, nearWall);
+    EXPECT_EQ(hits[1].body, farWall);
+    EXPECT_NEAR(hits[1].distance, 5.0f, 1e-4f);
+    EXPECT_EQ(world.RaycastAll(kOrigin, kAlongX, 4.0f).size(), 1u);
+    EXPECT_TRUE(world.RaycastAll(kOrigin, Vec3{0.0f}, 4.0f).empty());
+}
+
+TEST(PhysicsQueries, RaycastAllGivesAClosedMeshOneHit) {
+    // A cube of 12 triangles: a ray crosses its front and back faces.
+    const std::vector<Vec3> v{{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                              {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+    const std::vector<uint32_t> idx{0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                    3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
+    PhysicsWorld world;
+    BodyDesc d;
+    d.shape = ShapeDesc::Mesh(v, idx);
+    d.position = {5.0f, 0.0f, 0.0f};
+    const BodyId cube = world.Add(d);
+    const auto hits = world.RaycastAll({0.0f, 0.1f, 0.2f}, kAlongX, 20.0f);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].body, cube);
+    EXPECT_NEAR(hits[0].distance, 4.0f, 1e-4f);
+}
+
+TEST_F(PhysicsQueryScene, SphereCastFindsWhatARayWouldMiss) {
+    // A pole beside the path: the ray passes it, a 0.3 m sphere clips it.
+    const BodyId pole = AddBox(world, {1.0f, 1.0f, 0.3f}, {0.05f, 2.0f, 0.05f});
+    EXPECT_EQ(world.Raycast(kOrigin, kAlongX, 100.0f)->body, nearWall);
+    const auto hit = world.SphereCast(kOrigin, 0.3f, kAlongX, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->body, pole);
+    EXPECT_LT(hit->distance, 1.0f);
+    const auto wall = world.SphereCast(kOrigin, 0.3f, kAlongX, 100.0f, kAllLayers, pole);
+    ASSERT_TRUE(wall);
+    EXPECT_NEAR(wall->distance, 1.7f, 1e-3f);  // centre stops one radius before the face
+    EXPECT_NEAR(wall->normal.x, -1.0f, 1e-3f);
+}
+
+TEST_F(PhysicsQueryScene, SphereCastSkipsBodiesItStartsIn) {
+    const auto hit = world.SphereCast({2.1f, 1.0f, 0.0f}, 0.3f, kAlongX, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->body, farWall);
+}
+
+TEST_F(PhysicsQueryScene, CapsuleSweepReportsTouchingBodiesItMovesInto) {
+    const QueryFilter all;
+    // Resting against the near wall's face.
+    const Vec3 touching{2.0f - 0.4f, 1.0f, 0.0f};
+    const auto into = world.CapsuleSweep(touching, 0.4f, 1.8f, kAlongX, 1.0f, all);
+    ASSERT_TRUE(into);
+    EXPECT_EQ(into->body, nearWall);
+    EXPECT_NEAR(into->distance, 0.0f, 2e-3f);
+    EXPECT_FALSE(world.CapsuleSweep(touching, 0.4f, 1.8f, -kAlongX, 1.0f, all));
+    EXPECT_FALSE(world.CapsuleSweep(touching, 0.4f, 1.8f, {0.0f, 0.0f, 1.0f}, 1.0f, all));
+
+    const auto far = world.CapsuleSweep({0.0f, 1.0f, 0.0f}, 0.4f, 1.8f, kAlongX, 10.0f, all);
+    ASSERT_TRUE(far);
+    EXPECT_NEAR(far->distance, 1.6f, 1e-3f);
+    EXPECT_NEAR(far->point.x, 2.0f, 1e-3f);
+}
+
+TEST_F(PhysicsQueryScene, CapsuleContactsGiveTheWayOut) {
+    std::vector<ShapeContact> contacts;
+    world.CapsuleContacts({1.7f, 1.0f, 0.0f}, 0.4f, 1.8f, QueryFilter{}, contacts);  // 0.1 m into the wall
+    ASSERT_EQ(contacts.size(), 1u);
+    EXPECT_EQ(contacts[0].body, nearWall);
+    EXPECT_NEAR(contacts[0].depth, 0.1f, 1e-3f);
+    EXPECT_NEAR(glm::length(contacts[0].normal - Vec3{-1.0f, 0.0f, 0.0f}), 0.0f, 1e-3f);
+    contacts.clear();
+    world.CapsuleContacts({1.5f, 1.0f, 0.0f}, 0.4f, 1.8f, QueryFilter{kAllLayers, nearWall, true}, contacts);
+    EXPECT_TRUE(contacts.empty());
+}
+
+TEST(PhysicsQueries, RaysHitTheCharacterMoversCapsule) {
+    PhysicsWorld world;
+    test::AddFloor(world);
+    CharacterMoverDesc desc;
+    desc.layer = 9;
+    desc.position = {4.0f, 0.91f, 0.0f};
+    CharacterMover player(world, desc);
+    const auto sight = world.Raycast({0.0f, 1.0f, 0.0f}, kAlongX, 20.0f, LayerBit(0) | LayerBit(9));
+    ASSERT_TRUE(sight);
+    EXPECT_EQ(sight->body, player.Body());
+    EXPECT_NEAR(sight->distance, 4.0f - desc.radius, 1e-3f);
+    EXPECT_FALSE(world.Raycast({0.0f, 1.0f, 0.0f}, kAlongX, 20.0f, LayerBit(0)));
+
+    // It follows the mover at once, without a physics step.
+    player.Move({0.0f, 0.0f, 3.0f}, 0.02f);
+    EXPECT_FALSE(world.Raycast({0.0f, 1.0f, 0.0f}, kAlongX, 20.0f, LayerBit(9)));
+    EXPECT_EQ(world.Raycast({0.0f, 1.0f, 3.0f}, kAlongX, 20.0f, LayerBit(9))->body, player.Body());
+}
+
+TEST(PhysicsQueries, RaysHitStaticAndKinematicBodiesWhereSetPosePutThem) {
+    PhysicsWorld world;
+    const BodyId door = AddBox(world, {0.0f, 1.0f, 5.0f}, {1.0f, 1.0f, 0.1f}, BodyKind::Kinematic);
+    const BodyId crate = AddBox(world, {0.0f, 1.0f, 8.0f}, {0.5f, 0.5f, 0.5f});
+    const Vec3 forward{0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(world.Raycast(kOrigin, forward, 20.0f)->body, door);
+    world.SetPose(door, {3.0f, 1.0f, 5.0f}, Quat(1.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(world.Raycast(kOrigin, forward, 20.0f)->body, crate);
+    world.SetPose(crate, {0.0f, 1.0f, 2.0f}, Quat(1.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(world.Raycast(kOrigin, forward, 20.0f)->distance, 1.5f, 1e-4f);
+}
+
+TEST(PhysicsQueries, RaysHitATriangleMesh) {
+    PhysicsWorld world;
+    BodyDesc d;
+    d.shape = ShapeDesc::Mesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}, {0, 2, 1, 0, 3, 2}, {0, 0.5f, 0});
+    d.position = {0.0f, 1.0f, 0.0f};
+    const BodyId mesh = world.Add(d);
+    const auto hit = world.Raycast({0.5f, 5.0f, 0.5f}, -kUp, 10.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->body, mesh);
+    EXPECT_NEAR(hit->point.y, 1.5f, 1e-4f);
+    EXPECT_NEAR(hit->normal.y, 1.0f, 1e-4f);
+    EXPECT_FALSE(world.Raycast({1.5f, 5.0f, 0.5f}, -kUp, 10.0f));
+}
+
+}  // namespace
+}  // namespace hh
