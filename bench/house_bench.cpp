@@ -8,6 +8,7 @@
 // Prints one JSON line. Frame times are wall time (steady_clock) for the whole frame; the split
 // fields time its parts with the same clock, so they add up to slightly less than the frame.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,11 +50,11 @@ constexpr float kLookRay = 2.8f;         // metres: world, furniture and bodies
 constexpr float kBodyRay = 2.5f;         // metres: bodies only
 constexpr float kTriggerRay = 2.5f;      // metres: trigger volumes only
 
-constexpr float kPatrolReach = 0.6f;    // metres, horizontal
-constexpr float kSameFloor = 1.0f;      // metres: a patrol point this far above or below is not reached
-constexpr float kSightRange = 12.0f;    // metres from the enemy's eye to where its ray met the player
-constexpr float kChaseStop = 1.2f;      // metres of path left at which the chasing agent halts
-constexpr float kCatchDistance = 3.05f; // metres between capsule centres
+constexpr float kPatrolReach = 0.6f;     // metres, horizontal
+constexpr float kSameFloor = 1.0f;       // metres: a patrol point this far above or below is not reached
+constexpr float kSightRange = 12.0f;     // metres from the enemy's eye to where its ray met the player
+constexpr float kChaseStop = 1.2f;       // metres of path left at which the chasing agent halts
+constexpr float kCatchDistance = 3.05f;  // metres between capsule centres
 
 // Layers. The player and the enemy pass through each other; everything else collides.
 constexpr int kWorldLayer = 0;  // floors, walls, stairs
@@ -63,7 +64,17 @@ constexpr int kPlayerLayer = 3;
 constexpr int kEnemyLayer = 4;
 constexpr int kTriggerLayer = 5;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// This thread's CPU time: beside wall time, it tells a busy machine (other processes taking the
+// core) from real work, as the machine the benchmarks run on is shared.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 struct Aabb {
     Vec3 min{0.0f};
@@ -118,7 +129,8 @@ float PositiveNumber(const nlohmann::json& j, const char* key, const std::string
 }
 
 Aabb ReadBox(const nlohmann::json& j, const std::string& where) {
-    Aabb b{ReadVec3(Member(j, "min", where), where + "/min"), ReadVec3(Member(j, "max", where), where + "/max")};
+    Aabb b{ReadVec3(Member(j, "min", where), where + "/min"),
+           ReadVec3(Member(j, "max", where), where + "/max")};
     if (!(b.min.x < b.max.x && b.min.y < b.max.y && b.min.z < b.max.z))
         throw std::runtime_error(where + ": min must be below max on every axis");
     return b;
@@ -127,7 +139,8 @@ Aabb ReadBox(const nlohmann::json& j, const std::string& where) {
 std::vector<Vec3> ReadPoints(const nlohmann::json& j, const char* key) {
     std::vector<Vec3> points;
     const nlohmann::json& a = ArrayMember(j, key);
-    for (std::size_t i = 0; i < a.size(); ++i) points.push_back(ReadVec3(a[i], std::string(key) + "/" + std::to_string(i)));
+    for (std::size_t i = 0; i < a.size(); ++i)
+        points.push_back(ReadVec3(a[i], std::string(key) + "/" + std::to_string(i)));
     if (points.empty()) throw std::runtime_error(std::string(key) + ": needs at least one point");
     return points;
 }
@@ -178,8 +191,12 @@ std::optional<House> LoadHouse(const std::string& path, std::string& error) {
 
 // --- helpers ---
 
-Vec3 Horizontal(Vec3 v) { return {v.x, 0.0f, v.z}; }
-float HorizontalDistance(Vec3 a, Vec3 b) { return glm::length(Horizontal(a - b)); }
+Vec3 Horizontal(Vec3 v) {
+    return {v.x, 0.0f, v.z};
+}
+float HorizontalDistance(Vec3 a, Vec3 b) {
+    return glm::length(Horizontal(a - b));
+}
 
 // The physics world's queries never see trigger volumes, and it offers no trigger-only query, so
 // the trigger ray is a slab test against the level's trigger boxes (all static and axis-aligned).
@@ -230,6 +247,8 @@ void PrintError(const std::string& message) {
 
 struct Figures {
     double bakeMs = 0.0;
+    double bakeCpuMs = 0.0;
+    double loopCpuMs = 0.0;  // the whole frame loop
     int navPolygons = 0;
     std::size_t navTriangles = 0;
     std::vector<double> frameMs;
@@ -260,6 +279,7 @@ struct Figures {
 bool Run(const House& house, Figures& fig, std::string& error) {
     // Navmesh from every static box, as the level loader would at start.
     const auto bakeStart = Clock::now();
+    const double bakeCpuStart = CpuMs();
     NavGeometry geometry;
     for (const LevelBox& b : house.boxes) geometry.AddBox(b.box.min, b.box.max);
     NavBakeSettings settings;
@@ -271,6 +291,7 @@ bool Run(const House& house, Figures& fig, std::string& error) {
     settings.cellHeight = 0.1f;
     std::optional<NavMesh> mesh = NavMesh::Bake(geometry.Vertices(), geometry.Indices(), settings, &error);
     fig.bakeMs = Ms(Clock::now() - bakeStart);
+    fig.bakeCpuMs = CpuMs() - bakeCpuStart;
     if (!mesh) return false;
     fig.navPolygons = mesh->PolygonCount();
     fig.navTriangles = geometry.TriangleCount();
@@ -367,6 +388,7 @@ bool Run(const House& house, Figures& fig, std::string& error) {
     bool patrolPlanned = false;
 
     fig.frameMs.reserve(kFrames);
+    const double loopCpuStart = CpuMs();
     for (int frame = 0; frame < kFrames; ++frame) {
         const auto t0 = Clock::now();
 
@@ -466,6 +488,7 @@ bool Run(const House& house, Figures& fig, std::string& error) {
         fig.stepMs += Ms(t4 - t3);
         fig.frameMs.push_back(Ms(t4 - t0));
     }
+    fig.loopCpuMs = CpuMs() - loopCpuStart;
     return true;
 }
 
@@ -505,6 +528,8 @@ int main(int argc, char** argv) {
     out["player_walked_m"] = round3(fig.playerWalked);
     out["enemy_walked_m"] = round3(fig.enemyWalked);
     out["peak_rss_mb"] = round3(static_cast<double>(usage.ru_maxrss) / 1024.0);  // ru_maxrss is in KiB
+    out["bake_cpu_ms"] = round3(fig.bakeCpuMs);
+    out["cpu_mean_ms"] = round4(fig.loopCpuMs / frames);
     out["median_ms"] = round4(Percentile(fig.frameMs, 0.5));
     out["max_ms"] = round4(Percentile(fig.frameMs, 1.0));
     out["mover_ms"] = round4(fig.moverMs / frames);
