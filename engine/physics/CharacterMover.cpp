@@ -249,7 +249,8 @@ void CharacterMover::DownPass(Attempt& a, float stepUsed, float fall, float snap
     const float lean = std::max(hit->normal.y, 0.2f);
     const float travel = std::clamp(hit->distance - skinWidth_ / lean, 0.0f, total);
     const bool below = hit->normal.y > kBelowY;
-    const Vec3 surface = SurfaceNormal(*hit, a.position - kUp * travel);
+    // A contact normal that is walkable already says enough; probe the surface only when it is not.
+    const Vec3 surface = Walkable(hit->normal) ? hit->normal : SurfaceNormal(*hit, a.position - kUp * travel);
     const bool walkable = below && Walkable(surface);
 
     if (travel > move + kEpsilon) {

@@ -14,6 +14,8 @@ namespace {
 constexpr float kBoxMargin = 0.04f;
 // Rays and casts longer than this are cut: the broadphase loses precision on huge segments.
 constexpr float kMaxQueryDistance = 10000.0f;
+// A cast starting this close to a shape starts touching it; Bullet's own casts use the same tolerance.
+constexpr float kStartTouch = 0.001f;
 // Shapes closer than this count as overlapping a trigger (negative: actual penetration).
 constexpr float kTriggerTouchDistance = 0.0f;
 
@@ -86,6 +88,414 @@ bool PairLess(const TriggerPair& a, const TriggerPair& b) {
     return a.other.generation < b.other.generation;
 }
 bool PairEqual(const TriggerPair& a, const TriggerPair& b) { return a.trigger == b.trigger && a.other == b.other; }
+
+// --- Exact casts for the commonest shapes ---
+// A point moving from p by d (fraction 0..1) against a convex shape grown by a radius: the Minkowski
+// sum view of sweeping a sphere or an upright capsule. Cheaper than Bullet's iterative convex casts,
+// and exact (Bullet stops up to a millimetre short).
+
+struct Cast {
+    btScalar fraction = 0;
+    btVector3 normal{0, 0, 0};  // out of the grown shape at the contact
+};
+
+// What a cast does about a shape it already touches (within `touch` metres) at its start.
+enum class StartContact {
+    Skip,    // not a hit (rays, sphere casts: as if it started inside)
+    Report,  // a hit at 0 when moving into it, none when moving away (character sweeps)
+};
+
+struct CastRule {
+    StartContact start = StartContact::Skip;
+    btScalar touch = 0;
+};
+
+// Resolves a start inside or touching the grown shape: true when the cast is decided (out set when
+// it is a hit). `gap` is the distance from p to the grown surface (< 0 inside), `n` its outward normal.
+bool DecideStart(btScalar gap, const btVector3& n, const btVector3& d, const CastRule& rule, Cast& out, bool& hit) {
+    if (gap > rule.touch) return false;
+    hit = rule.start == StartContact::Report && n.dot(d) < -btScalar(1e-9) * d.length();
+    if (hit) {
+        out.fraction = 0;
+        out.normal = n;
+    }
+    return true;
+}
+
+btScalar RaySphere(const btVector3& m, const btVector3& d, btScalar r) {  // m: start - centre
+    const btScalar a = d.dot(d), b = m.dot(d), c = m.dot(m) - r * r;
+    if (a <= 0 || c < 0 || b >= 0) return BT_LARGE_FLOAT;
+    const btScalar disc = b * b - a * c;
+    if (disc < 0) return BT_LARGE_FLOAT;
+    return (-b - std::sqrt(disc)) / a;
+}
+
+// Segment a..b grown by r (a capsule).
+bool PointVsCapsule(const btVector3& p, const btVector3& d, const btVector3& a, const btVector3& b, btScalar r,
+                    const CastRule& rule, Cast& out) {
+    const btVector3 ab = b - a;
+    const btScalar len = ab.length();
+    const btVector3 u = len > btScalar(1e-9) ? ab / len : btVector3(0, 1, 0);
+    const btVector3 m = p - a;
+    {
+        const btVector3 c = a + u * btClamped(m.dot(u), btScalar(0), len);
+        btVector3 off = p - c;
+        const btScalar dist = off.length();
+        const btVector3 n = dist > btScalar(1e-9) ? off / dist : (d.length2() > 0 ? -d.normalized() : u);
+        bool hit = false;
+        if (DecideStart(dist - r, n, d, rule, out, hit)) return hit;
+    }
+    btScalar best = BT_LARGE_FLOAT;
+    btVector3 normal;
+    // The side: an infinite cylinder cut to the segment.
+    const btVector3 mr = m - u * m.dot(u), dr = d - u * d.dot(u);
+    const btScalar A = dr.dot(dr), B = mr.dot(dr), C = mr.dot(mr) - r * r;
+    if (A > btScalar(1e-12) && C > 0 && B < 0) {
+        const btScalar disc = B * B - A * C;
+        if (disc >= 0) {
+            const btScalar t = (-B - std::sqrt(disc)) / A;
+            const btScalar along = (m + d * t).dot(u);
+            if (t >= 0 && along >= 0 && along <= len) {
+                best = t;
+                normal = (mr + dr * t) / r;
+            }
+        }
+    }
+    for (const btVector3* end : {&a, &b}) {
+        const btVector3 me = p - *end;
+        const btScalar t = RaySphere(me, d, r);
+        if (t >= 0 && t < best) {
+            best = t;
+            normal = (me + d * t) / r;
+        }
+    }
+    if (best > 1) return false;
+    out.fraction = best;
+    out.normal = normal.normalized();
+    return true;
+}
+
+// An axis-aligned box of half extents h grown by r (a rounded box), in the box's frame.
+bool PointVsRoundedBox(const btVector3& p, const btVector3& d, const btVector3& h, btScalar r, const CastRule& rule,
+                       Cast& out) {
+    {
+        const btVector3 q(btClamped(p.x(), -h.x(), h.x()), btClamped(p.y(), -h.y(), h.y()),
+                          btClamped(p.z(), -h.z(), h.z()));
+        btVector3 off = p - q;
+        const btScalar dist = off.length();
+        btScalar gap;
+        btVector3 n(0, 0, 0);
+        if (dist > btScalar(1e-9)) {
+            gap = dist - r;
+            n = off / dist;
+        } else {  // inside the box itself: out through the nearest face
+            int axis = 0;
+            btScalar depth = BT_LARGE_FLOAT;
+            for (int i = 0; i < 3; ++i) {
+                const btScalar di = h[i] - std::abs(p[i]);
+                if (di < depth) {
+                    depth = di;
+                    axis = i;
+                }
+            }
+            n[axis] = p[axis] < 0 ? btScalar(-1) : btScalar(1);
+            gap = -depth - r;
+        }
+        bool hit = false;
+        if (DecideStart(gap, n, d, rule, out, hit)) return hit;
+    }
+    // The box grown by r on every axis holds the rounded box: where the motion enters it tells which
+    // part of the rounded box it can enter through.
+    btScalar enter = 0, exit = 1;
+    int enterAxis = -1;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar e = h[i] + r;
+        if (std::abs(d[i]) < btScalar(1e-12)) {
+            if (std::abs(p[i]) > e) return false;
+            continue;
+        }
+        btScalar t0 = (-e - p[i]) / d[i], t1 = (e - p[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            enterAxis = i;
+        }
+        exit = std::min(exit, t1);
+        if (enter > exit) return false;
+    }
+    auto edgeCapsule = [&](int axis, const btVector3& corner, btScalar& best, btVector3& normal) {
+        btVector3 a = corner, b = corner;
+        a[axis] = -h[axis];
+        b[axis] = h[axis];
+        Cast c;
+        if (PointVsCapsule(p, d, a, b, r, CastRule{}, c) && c.fraction < best) {
+            best = c.fraction;
+            normal = c.normal;
+        }
+    };
+    btScalar best = BT_LARGE_FLOAT;
+    btVector3 normal(0, 0, 0);
+    if (enterAxis >= 0) {
+        // Entering from outside: a convex shape is entered once, so the entry point's region decides.
+        const btVector3 q = p + d * enter;
+        int outside = 0, inside = -1;
+        btVector3 corner;
+        for (int i = 0; i < 3; ++i) {
+            corner[i] = q[i] < 0 ? -h[i] : h[i];
+            if (std::abs(q[i]) > h[i]) {
+                ++outside;
+            } else {
+                inside = i;
+            }
+        }
+        if (outside <= 1 || r <= 0) {  // on a flat face
+            out.fraction = enter;
+            out.normal.setZero();
+            out.normal[enterAxis] = d[enterAxis] > 0 ? btScalar(-1) : btScalar(1);
+            return true;
+        }
+        if (outside == 2) {
+            edgeCapsule(inside, corner, best, normal);
+        } else {
+            for (int axis = 0; axis < 3; ++axis) edgeCapsule(axis, corner, best, normal);
+        }
+    } else {
+        // Starting inside the grown box but off the rounded one (near an edge or corner): try every part.
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(d[i]) < btScalar(1e-12)) continue;
+            const btScalar side = d[i] > 0 ? btScalar(-1) : btScalar(1);
+            const btScalar t = (side * (h[i] + r) - p[i]) / d[i];
+            if (t < 0 || t >= best) continue;
+            const btVector3 q = p + d * t;
+            const int j = (i + 1) % 3, k = (i + 2) % 3;
+            if (std::abs(q[j]) <= h[j] && std::abs(q[k]) <= h[k]) {
+                best = t;
+                normal.setZero();
+                normal[i] = side;
+            }
+        }
+        for (int axis = 0; axis < 3 && r > 0; ++axis) {
+            const int j = (axis + 1) % 3, k = (axis + 2) % 3;
+            for (int sj = -1; sj <= 1; sj += 2) {
+                for (int sk = -1; sk <= 1; sk += 2) {
+                    btVector3 corner(0, 0, 0);
+                    corner[j] = static_cast<btScalar>(sj) * h[j];
+                    corner[k] = static_cast<btScalar>(sk) * h[k];
+                    edgeCapsule(axis, corner, best, normal);
+                }
+            }
+        }
+    }
+    if (best > 1) return false;
+    out.fraction = best;
+    out.normal = normal;
+    return true;
+}
+
+// The cast shape: a sphere (halfSegment 0) or an upright capsule, centre moving from `from` by `delta`.
+struct Caster {
+    btScalar radius = 0;
+    btScalar halfSegment = 0;
+    CastRule rule;
+};
+
+// Exact cast of `caster` against o, in world space. None when the shape pair has no exact test here
+// (meshes, boxes tilted off the vertical under a capsule, tilted capsules).
+enum class Exact { None, Miss, Hit };
+Exact ExactCast(const btCollisionObject& o, const btVector3& from, const btVector3& delta, const Caster& caster,
+                btScalar& fraction, btVector3& normal, btVector3& point) {
+    const btTransform& t = o.getWorldTransform();
+    const btMatrix3x3& basis = t.getBasis();
+    const btVector3 up(0, 1, 0);
+    const btCollisionShape* shape = o.getCollisionShape();
+    Cast c;
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            int vertical = -1;
+            if (caster.halfSegment > 0) {
+                // The capsule's segment must lie along one of the box's axes.
+                const btVector3 localUp = basis.transpose() * up;
+                for (int i = 0; i < 3; ++i)
+                    if (std::abs(localUp[i]) > btScalar(1) - btScalar(1e-6)) vertical = i;
+                if (vertical < 0) return Exact::None;
+                h[vertical] += caster.halfSegment;
+            }
+            const btVector3 p = t.invXform(from);
+            const btVector3 d = basis.transpose() * delta;
+            if (!PointVsRoundedBox(p, d, h, caster.radius, caster.rule, c)) return Exact::Miss;
+            btVector3 contact = p + d * c.fraction - c.normal * caster.radius;
+            if (vertical >= 0) {
+                h[vertical] -= caster.halfSegment;
+                contact[vertical] = btClamped(contact[vertical], -h[vertical], h[vertical]);
+            }
+            fraction = c.fraction;
+            normal = basis * c.normal;
+            point = t * contact;
+            return Exact::Hit;
+        }
+        case SPHERE_SHAPE_PROXYTYPE:
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            btScalar r = 0, half = 0;
+            btVector3 axis = up;
+            if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+                r = static_cast<const btSphereShape*>(shape)->getRadius();
+            } else {
+                const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+                if (capsule->getUpAxis() != 1) return Exact::None;
+                r = capsule->getRadius();
+                half = capsule->getHalfHeight();
+                axis = basis.getColumn(1);
+                // Two capsules sum to a capsule only when they are parallel.
+                if (caster.halfSegment > 0 && std::abs(axis.y()) < btScalar(1) - btScalar(1e-6)) return Exact::None;
+            }
+            const btVector3 centre = t.getOrigin();
+            btVector3 seg = axis * half;
+            if (caster.halfSegment > 0) seg = up * (std::abs(seg.y()) + caster.halfSegment);
+            if (!PointVsCapsule(from, delta, centre - seg, centre + seg, r + caster.radius, caster.rule, c))
+                return Exact::Miss;
+            fraction = c.fraction;
+            normal = c.normal;
+            // On the obstacle: its own segment's nearest point, out by its radius.
+            const btVector3 at = from + delta * c.fraction - c.normal * (r + caster.radius);
+            const btScalar s = half > 0 ? btClamped((at - centre).dot(axis), -half, half) : btScalar(0);
+            point = centre + axis * s + c.normal * r;
+            return Exact::Hit;
+        }
+        default:
+            return Exact::None;
+    }
+}
+
+// Signed distance from a sphere or upright capsule centred at `centre` to o (< 0: overlapping), with
+// o's outward normal and the nearest point on o. None when no exact test applies.
+Exact ExactGap(const btCollisionObject& o, const btVector3& centre, const Caster& caster, btScalar& gap,
+               btVector3& normal, btVector3& point) {
+    const btTransform& t = o.getWorldTransform();
+    const btMatrix3x3& basis = t.getBasis();
+    const btVector3 up(0, 1, 0);
+    const btCollisionShape* shape = o.getCollisionShape();
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btVector3 grown = h;
+            int vertical = -1;
+            if (caster.halfSegment > 0) {
+                const btVector3 localUp = basis.transpose() * up;
+                for (int i = 0; i < 3; ++i)
+                    if (std::abs(localUp[i]) > btScalar(1) - btScalar(1e-6)) vertical = i;
+                if (vertical < 0) return Exact::None;
+                grown[vertical] += caster.halfSegment;
+            }
+            const btVector3 p = t.invXform(centre);
+            btVector3 q(btClamped(p.x(), -grown.x(), grown.x()), btClamped(p.y(), -grown.y(), grown.y()),
+                        btClamped(p.z(), -grown.z(), grown.z()));
+            const btVector3 off = p - q;
+            const btScalar dist = off.length();
+            btVector3 n(0, 0, 0);
+            if (dist > btScalar(1e-9)) {
+                n = off / dist;
+                gap = dist - caster.radius;
+            } else {
+                int axis = 0;
+                btScalar depth = BT_LARGE_FLOAT;
+                for (int i = 0; i < 3; ++i) {
+                    const btScalar di = grown[i] - std::abs(p[i]);
+                    if (di < depth) {
+                        depth = di;
+                        axis = i;
+                    }
+                }
+                n[axis] = p[axis] < 0 ? btScalar(-1) : btScalar(1);
+                q[axis] = n[axis] * grown[axis];
+                gap = -depth - caster.radius;
+            }
+            if (vertical >= 0) q[vertical] = btClamped(q[vertical], -h[vertical], h[vertical]);
+            normal = basis * n;
+            point = t * q;
+            return Exact::Hit;
+        }
+        case SPHERE_SHAPE_PROXYTYPE:
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            btScalar r = 0, half = 0;
+            btVector3 axis = up;
+            if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+                r = static_cast<const btSphereShape*>(shape)->getRadius();
+            } else {
+                const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+                if (capsule->getUpAxis() != 1) return Exact::None;
+                r = capsule->getRadius();
+                half = capsule->getHalfHeight();
+                axis = basis.getColumn(1);
+                if (caster.halfSegment > 0 && std::abs(axis.y()) < btScalar(1) - btScalar(1e-6)) return Exact::None;
+            }
+            const btVector3 c = t.getOrigin();
+            const btVector3 seg = caster.halfSegment > 0 ? up * (half + caster.halfSegment) : axis * half;
+            const btScalar segLen = seg.length();
+            const btVector3 u = segLen > btScalar(1e-9) ? seg / segLen : up;
+            const btVector3 nearest = c + u * btClamped((centre - c).dot(u), -segLen, segLen);
+            const btVector3 off = centre - nearest;
+            const btScalar dist = off.length();
+            normal = dist > btScalar(1e-9) ? off / dist : up;
+            gap = dist - r - caster.radius;
+            const btScalar s = half > 0 ? btClamped((nearest - c).dot(axis), -half, half) : btScalar(0);
+            point = c + axis * s + normal * r;
+            return Exact::Hit;
+        }
+        default:
+            return Exact::None;
+    }
+}
+
+// A sphere or an upright capsule body as a caster; false for other shapes.
+bool AsCaster(const btCollisionObject& o, Caster& caster) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        caster.radius = static_cast<const btSphereShape*>(shape)->getRadius();
+        caster.halfSegment = 0;
+        return true;
+    }
+    if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+        if (capsule->getUpAxis() != 1 || std::abs(o.getWorldTransform().getBasis()[1][1]) < btScalar(1) - btScalar(1e-6))
+            return false;
+        caster.radius = capsule->getRadius();
+        caster.halfSegment = capsule->getHalfHeight();
+        return true;
+    }
+    return false;
+}
+
+// Whether two bodies' shapes overlap, exactly, when one of them is a sphere or an upright capsule.
+Exact ExactOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+    Caster caster;
+    btScalar gap;
+    btVector3 n, point;
+    for (const auto& [self, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        if (!AsCaster(*self, caster)) continue;
+        const Exact e = ExactGap(*other, self->getWorldTransform().getOrigin(), caster, gap, n, point);
+        if (e == Exact::None) continue;
+        return gap < kTriggerTouchDistance ? Exact::Hit : Exact::Miss;
+    }
+    return Exact::None;
+}
+
+// Where the ray enters a bounding box, as a fraction; > 1 when it misses.
+btScalar RayEntersAabb(const btVector3& from, const btVector3& delta, const btVector3& lo, const btVector3& hi) {
+    btScalar enter = 0, exit = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(delta[i]) < btScalar(1e-12)) {
+            if (from[i] < lo[i] || from[i] > hi[i]) return 2;
+            continue;
+        }
+        btScalar t0 = (lo[i] - from[i]) / delta[i], t1 = (hi[i] - from[i]) / delta[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        exit = std::min(exit, t1);
+        if (enter > exit) return 2;
+    }
+    return enter;
+}
 
 }  // namespace
 
@@ -335,6 +745,8 @@ struct PhysicsWorld::Impl {
             if (!Moved(ba) && !Moved(bb)) {
                 // Neither moved: the answer of the last Step still holds.
                 touching = std::binary_search(tracked.begin(), tracked.end(), key, PairLess);
+            } else if (const Exact exact = ExactOverlap(*a, *b); exact != Exact::None) {
+                touching = exact == Exact::Hit;
             } else {
                 TouchTest test;
                 world.contactPairTest(a, b, test);
@@ -440,13 +852,38 @@ struct PhysicsWorld::Impl {
         return false;
     }
 
+    // Boxes, spheres and capsules are tested exactly inside needsCollision, which then tells Bullet to
+    // skip them.
+    // Bullet calls needsCollision through a const pointer; the hit it records is this callback's own.
     struct QueryRay : btCollisionWorld::ClosestRayResultCallback {
         Impl* impl;
         QueryFilter filter;
         QueryRay(Impl* i, const QueryFilter& f, const btVector3& from, const btVector3& to)
             : ClosestRayResultCallback(from, to), impl(i), filter(f) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return impl->Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!impl->Accepts(o, filter)) return false;
+            const btVector3 delta = m_rayToWorld - m_rayFromWorld;
+            btScalar f;
+            btVector3 n, point;
+            switch (ExactCast(*o, m_rayFromWorld, delta, Caster{}, f, n, point)) {
+                case Exact::Hit:
+                    const_cast<QueryRay*>(this)->Keep(o, f, n);
+                    return false;
+                case Exact::Miss:
+                    return false;
+                case Exact::None:
+                    break;
+            }
+            // Not worth Bullet's test if it cannot beat the nearest hit so far.
+            return RayEntersAabb(m_rayFromWorld, delta, proxy->m_aabbMin, proxy->m_aabbMax) <= m_closestHitFraction;
+        }
+        void Keep(const btCollisionObject* o, btScalar f, const btVector3& n) {
+            if (f >= m_closestHitFraction) return;
+            m_closestHitFraction = f;
+            m_collisionObject = o;
+            m_hitNormalWorld = n;
+            m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, f);
         }
     };
 
@@ -460,43 +897,79 @@ struct PhysicsWorld::Impl {
                     std::vector<RayHit>* o)
             : impl(i), filter(f), length(len), out(o), from(a), to(b) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return impl->Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!impl->Accepts(o, filter)) return false;
+            btScalar f;
+            btVector3 n, point;
+            switch (ExactCast(*o, from, to - from, Caster{}, f, n, point)) {
+                case Exact::Hit:
+                    const_cast<QueryRayAll*>(this)->Add(o, f, n);
+                    return false;
+                case Exact::Miss:
+                    return false;
+                case Exact::None:
+                    return true;
+            }
+            return true;
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             m_collisionObject = r.m_collisionObject;
             const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                                    : r.m_collisionObject->getWorldTransform().getBasis() *
                                                          r.m_hitNormalLocal;
-            if (n.length2() < 1e-12f) return m_closestHitFraction;
+            Add(r.m_collisionObject, r.m_hitFraction, n);
+            return m_closestHitFraction;
+        }
+        void Add(const btCollisionObject* o, btScalar fraction, const btVector3& n) {
+            if (n.length2() < 1e-12f) return;
             RayHit hit;
-            hit.body = impl->IdOf(r.m_collisionObject);
-            hit.userData = impl->Of(r.m_collisionObject).userData;
-            hit.point = ToVec(from.lerp(to, r.m_hitFraction));
+            hit.body = impl->IdOf(o);
+            hit.userData = impl->Of(o).userData;
+            hit.point = ToVec(from.lerp(to, fraction));
             hit.normal = glm::normalize(ToVec(n));
-            hit.distance = r.m_hitFraction * length;
+            hit.distance = fraction * length;
             // A mesh reports each triangle it crosses: keep the nearest per body.
             for (RayHit& h : *out) {
                 if (h.body == hit.body) {
                     if (hit.distance < h.distance) h = hit;
-                    return m_closestHitFraction;
+                    return;
                 }
             }
             out->push_back(hit);
-            return m_closestHitFraction;
         }
     };
 
     struct QuerySweep : btCollisionWorld::ClosestConvexResultCallback {
         Impl* impl;
         QueryFilter filter;
-        bool skipStartOverlap;
-        QuerySweep(Impl* i, const QueryFilter& f, bool skipStart, const btVector3& from, const btVector3& to)
-            : ClosestConvexResultCallback(from, to), impl(i), filter(f), skipStartOverlap(skipStart) {}
+        Caster caster;
+        QuerySweep(Impl* i, const QueryFilter& f, const Caster& c, const btVector3& from, const btVector3& to)
+            : ClosestConvexResultCallback(from, to), impl(i), filter(f), caster(c) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return impl->Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!impl->Accepts(o, filter)) return false;
+            btScalar f;
+            btVector3 n, point;
+            switch (ExactCast(*o, m_convexFromWorld, m_convexToWorld - m_convexFromWorld, caster, f, n, point)) {
+                case Exact::Hit:
+                    const_cast<QuerySweep*>(this)->Keep(o, f, n, point);
+                    return false;
+                case Exact::Miss:
+                    return false;
+                case Exact::None:
+                    return true;
+            }
+            return true;
+        }
+        void Keep(const btCollisionObject* o, btScalar f, const btVector3& n, const btVector3& point) {
+            if (f >= m_closestHitFraction) return;
+            m_closestHitFraction = f;
+            m_hitCollisionObject = o;
+            m_hitNormalWorld = n;
+            m_hitPointWorld = point;
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-            if (skipStartOverlap && r.m_hitFraction <= 0) return m_closestHitFraction;
+            if (caster.rule.start == StartContact::Skip && r.m_hitFraction <= 0) return m_closestHitFraction;
             return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
         }
     };
@@ -506,10 +979,25 @@ struct PhysicsWorld::Impl {
         QueryFilter filter;
         const btCollisionObject* self;
         std::vector<ShapeContact>* out;
-        QueryContacts(Impl* i, const QueryFilter& f, const btCollisionObject* s, std::vector<ShapeContact>* o)
-            : impl(i), filter(f), self(s), out(o) {}
+        Caster caster;
+        QueryContacts(Impl* i, const QueryFilter& f, const btCollisionObject* s, const Caster& c,
+                      std::vector<ShapeContact>* o)
+            : impl(i), filter(f), self(s), out(o), caster(c) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return impl->Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!impl->Accepts(o, filter)) return false;
+            btScalar gap;
+            btVector3 n, point;
+            if (ExactGap(*o, self->getWorldTransform().getOrigin(), caster, gap, n, point) == Exact::None) return true;
+            if (gap < 0) {
+                ShapeContact c;
+                c.body = impl->IdOf(o);
+                c.point = ToVec(point);
+                c.normal = ToVec(n);
+                c.depth = -gap;
+                out->push_back(c);
+            }
+            return false;
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                                  const btCollisionObjectWrapper* w1, int, int) override {
@@ -529,15 +1017,15 @@ struct PhysicsWorld::Impl {
         }
     };
 
-    std::optional<RayHit> Sweep(const btConvexShape& shape, Vec3 origin, Vec3 direction, float maxDistance,
-                                const QueryFilter& filter, bool skipStartOverlap) {
+    std::optional<RayHit> Sweep(const btConvexShape& shape, const Caster& caster, Vec3 origin, Vec3 direction,
+                                float maxDistance, const QueryFilter& filter) {
         const float len = glm::length(direction);
         if (!(len > 1e-8f) || !Finite(direction) || !Finite(origin) || !(maxDistance > 0)) return std::nullopt;
         maxDistance = std::min(maxDistance, kMaxQueryDistance);
         const Vec3 dir = direction / len;
         const btVector3 from = ToBt(origin);
         const btVector3 to = ToBt(origin + dir * maxDistance);
-        QuerySweep cb(this, filter, skipStartOverlap, from, to);
+        QuerySweep cb(this, filter, caster, from, to);
         const btTransform tFrom(btQuaternion::getIdentity(), from);
         const btTransform tTo(btQuaternion::getIdentity(), to);
         world.convexSweepTest(&shape, tFrom, tTo, cb);
@@ -967,14 +1455,21 @@ std::optional<RayHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 d
     QueryFilter filter;
     filter.layerMask = layerMask;
     filter.ignore = ignore;
-    return impl_->Sweep(sphere, origin, direction, maxDistance, filter, true);
+    Caster caster;
+    caster.radius = radius;
+    caster.rule = {StartContact::Skip, kStartTouch};
+    return impl_->Sweep(sphere, caster, origin, direction, maxDistance, filter);
 }
 
 std::optional<RayHit> PhysicsWorld::CapsuleSweep(Vec3 center, float radius, float height, Vec3 direction,
                                                  float maxDistance, const QueryFilter& filter) const {
     if (!(radius > 0) || !Finite(radius) || !Finite(height)) return std::nullopt;
     const btCapsuleShape capsule(radius, std::max(0.0f, height - 2.0f * radius));
-    return impl_->Sweep(capsule, center, direction, maxDistance, filter, false);
+    Caster caster;
+    caster.radius = radius;
+    caster.halfSegment = capsule.getHalfHeight();
+    caster.rule = {StartContact::Report, kStartTouch};
+    return impl_->Sweep(capsule, caster, center, direction, maxDistance, filter);
 }
 
 void PhysicsWorld::CapsuleContacts(Vec3 center, float radius, float height, const QueryFilter& filter,
@@ -985,7 +1480,10 @@ void PhysicsWorld::CapsuleContacts(Vec3 center, float radius, float height, cons
     probe.setCollisionShape(&capsule);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
     probe.setUserIndex(-1);
-    Impl::QueryContacts cb(impl_.get(), filter, &probe, &out);
+    Caster caster;
+    caster.radius = radius;
+    caster.halfSegment = capsule.getHalfHeight();
+    Impl::QueryContacts cb(impl_.get(), filter, &probe, caster, &out);
     impl_->world.contactTest(&probe, cb);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/PhysicsTestScene.h"
 
@@ -195,6 +197,129 @@ TEST(PhysicsQueries, RaysHitATriangleMesh) {
     EXPECT_NEAR(hit->point.y, 1.5f, 1e-4f);
     EXPECT_NEAR(hit->normal.y, 1.0f, 1e-4f);
     EXPECT_FALSE(world.Raycast({1.5f, 5.0f, 0.5f}, -kUp, 10.0f));
+}
+
+
+// Boxes, spheres and capsules have exact casts of their own; a box's triangle mesh goes through
+// Bullet's general casts. Both must see the same box.
+enum class CastKind { Ray, Sphere, Capsule };
+
+struct CastAgreement {
+    CastKind kind;
+    bool yawOnly;  // capsules have an exact cast only against boxes standing upright
+};
+
+class PhysicsCastAgreement : public ::testing::TestWithParam<CastAgreement> {};
+
+std::vector<Vec3> BoxCorners(Vec3 h) {
+    std::vector<Vec3> v;
+    for (int i = 0; i < 8; ++i) v.push_back({(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
+    return v;
+}
+
+const std::vector<uint32_t> kBoxTriangles{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                          2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+
+TEST_P(PhysicsCastAgreement, ExactCastsMatchBulletsOnABoxMesh) {
+    const CastAgreement c = GetParam();
+    std::mt19937 rng(1234u + static_cast<unsigned>(c.kind));
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const float radius = 0.3f, height = 1.2f;
+    int hits = 0;
+    for (int i = 0; i < 300; ++i) {
+        const Vec3 h{0.2f + 1.5f * std::abs(unit(rng)), 0.2f + 1.5f * std::abs(unit(rng)),
+                     0.2f + 1.5f * std::abs(unit(rng))};
+        const Vec3 axis = c.yawOnly ? kUp : glm::normalize(Vec3{unit(rng), unit(rng), unit(rng)} + Vec3{0.0f, 0.01f, 0.0f});
+        const Quat q = glm::angleAxis(3.2f * unit(rng), axis);
+        const Vec3 at{unit(rng), unit(rng), unit(rng)};
+        const Vec3 origin = Vec3{4.0f * unit(rng), 4.0f * unit(rng), 4.0f * unit(rng)};
+        Vec3 target = at + Vec3{h.x * unit(rng), h.y * unit(rng), h.z * unit(rng)};
+        const Vec3 dir = glm::normalize(target - origin + Vec3{1e-3f, 0.0f, 0.0f});
+
+        PhysicsWorld solid, mesh;
+        BodyDesc d;
+        d.position = at;
+        d.rotation = q;
+        d.shape = ShapeDesc::Box(h);
+        solid.Add(d);
+        d.shape = ShapeDesc::Mesh(BoxCorners(h), kBoxTriangles);
+        mesh.Add(d);
+
+        // Starting in or on the box the two differ by design: a mesh is hollow.
+        const Vec3 local = glm::inverse(q) * (origin - at);
+        const Vec3 grow = c.kind == CastKind::Capsule ? Vec3{0.0f, 0.5f * height - radius, 0.0f} : Vec3{0.0f};
+        const float clearance = c.kind == CastKind::Ray ? 0.0f : radius;
+        const Vec3 outside = glm::max(glm::abs(local) - (h + glm::abs(glm::inverse(q) * grow)), Vec3{0.0f});
+        if (glm::length(outside) < clearance + 0.02f) continue;
+
+        auto cast = [&](const PhysicsWorld& w) -> std::optional<RayHit> {
+            switch (c.kind) {
+                case CastKind::Ray:
+                    return w.Raycast(origin, dir, 8.0f);
+                case CastKind::Sphere:
+                    return w.SphereCast(origin, radius, dir, 8.0f);
+                case CastKind::Capsule:
+                    return w.CapsuleSweep(origin, radius, height, dir, 8.0f, QueryFilter{});
+            }
+            return std::nullopt;
+        };
+        const auto a = cast(solid);
+        const auto b = cast(mesh);
+        if (a && b) {
+            ++hits;
+            EXPECT_NEAR(a->distance, b->distance, 3e-3f) << "case " << i;
+            EXPECT_GT(glm::dot(a->normal, b->normal), 0.98f) << "case " << i;
+            // A capsule's side against a face touches along a line: any point of it will do.
+            if (c.kind != CastKind::Capsule || std::abs(a->normal.y) > 0.01f) {
+                // Bullet's iterative casts settle a few millimetres off at edges.
+                EXPECT_LT(glm::length(a->point - b->point), 0.02f) << "case " << i;
+            }
+        } else if (a || b) {
+            // Only a grazing touch may be seen by one and not the other.
+            const RayHit& only = a ? *a : *b;
+            EXPECT_LT(std::abs(glm::dot(only.normal, dir)), 0.05f) << "case " << i << (a ? " exact" : " mesh");
+        }
+    }
+    EXPECT_GT(hits, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PhysicsCastAgreement,
+                         ::testing::Values(CastAgreement{CastKind::Ray, false},
+                                           CastAgreement{CastKind::Sphere, false},
+                                           CastAgreement{CastKind::Capsule, true}));
+
+TEST(PhysicsQueries, CastsAgainstSpheresAndCapsules) {
+    PhysicsWorld world;
+    const BodyId ball = test::AddSphere(world, {5.0f, 1.0f, 0.0f}, 0.5f, BodyKind::Static);
+    BodyDesc d;
+    d.shape = ShapeDesc::Capsule(0.3f, 1.8f);
+    d.position = {0.0f, 0.9f, 5.0f};
+    const BodyId agent = world.Add(d);
+
+    const auto ray = world.Raycast(kOrigin, kAlongX, 10.0f);
+    ASSERT_TRUE(ray);
+    EXPECT_EQ(ray->body, ball);
+    EXPECT_NEAR(ray->distance, 4.5f, 1e-4f);
+    EXPECT_FALSE(world.Raycast({5.0f, 1.0f, 0.0f}, kAlongX, 10.0f));  // from inside
+
+    const auto sphere = world.SphereCast({0.0f, 1.4f, 0.0f}, 0.2f, kAlongX, 10.0f);  // off-centre by 0.4
+    ASSERT_TRUE(sphere);
+    EXPECT_NEAR(sphere->distance, 5.0f - std::sqrt(0.7f * 0.7f - 0.4f * 0.4f), 1e-4f);
+    EXPECT_NEAR(glm::length(sphere->point - Vec3{5.0f, 1.0f, 0.0f}), 0.5f, 1e-4f);
+
+    const Vec3 forward{0.0f, 0.0f, 1.0f};
+    const auto sight = world.Raycast({0.0f, 1.7f, 0.0f}, forward, 10.0f);  // into the top cap
+    ASSERT_TRUE(sight);
+    EXPECT_EQ(sight->body, agent);
+    EXPECT_NEAR(sight->distance, 5.0f - std::sqrt(0.3f * 0.3f - 0.2f * 0.2f), 1e-4f);
+    EXPECT_NEAR(glm::length(sight->point - Vec3{0.0f, 1.5f, 5.0f}), 0.3f, 1e-4f);
+
+    const auto bump = world.CapsuleSweep({0.0f, 0.9f, 0.0f}, 0.4f, 1.8f, forward, 10.0f, QueryFilter{});
+    ASSERT_TRUE(bump);
+    EXPECT_EQ(bump->body, agent);
+    EXPECT_NEAR(bump->distance, 5.0f - 0.7f, 1e-4f);
+    EXPECT_NEAR(bump->point.z, 5.0f - 0.3f, 1e-4f);
+    EXPECT_NEAR(bump->normal.z, -1.0f, 1e-4f);
 }
 
 }  // namespace
