@@ -5,8 +5,12 @@
 //
 //   house_bench [PATH]   PATH defaults to the house in the shared bench folder next to the repo.
 //
-// Prints one JSON line. Frame times are wall time (steady_clock) for the whole frame; the split
-// fields time its parts with the same clock, so they add up to slightly less than the frame.
+// Prints one JSON line. Frame times are wall time (steady_clock) for the whole frame; mover_ms,
+// rays_ms (player's and enemy's rays), nav_ms (planning and the crowd step) and step_ms (enemy pose,
+// physics step, trigger events) split it with the same clock. bake_ms includes turning the boxes into
+// triangles. catch_frame and sight_frame count frames from 0; walked distances are horizontal.
+// The *_cpu_ms figures are this thread's CPU time: on a shared machine wall time alone cannot tell
+// a slower build from a busier neighbour.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -68,8 +72,6 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// This thread's CPU time: beside wall time, it tells a busy machine (other processes taking the
-// core) from real work, as the machine the benchmarks run on is shared.
 double CpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
