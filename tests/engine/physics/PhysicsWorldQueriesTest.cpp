@@ -201,7 +201,7 @@ TEST(PhysicsQueries, RaysHitATriangleMesh) {
 
 
 // Boxes, spheres and capsules have exact casts of their own; a box's triangle mesh goes through
-// Bullet's general casts. Both must see the same box.
+// Bullet's general casts. Both are checked against a brute-force reference on the same box.
 enum class CastKind { Ray, Sphere, Capsule };
 
 struct CastAgreement {
@@ -220,21 +220,85 @@ std::vector<Vec3> BoxCorners(Vec3 h) {
 const std::vector<uint32_t> kBoxTriangles{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                                           2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
 
-TEST_P(PhysicsCastAgreement, ExactCastsMatchBulletsOnABoxMesh) {
+// Minimum of a convex function on [lo, hi], by golden-section search.
+template <typename F>
+float ConvexMin(F f, float lo, float hi, float* at = nullptr) {
+    constexpr float kGolden = 0.618034f;
+    float a = hi - kGolden * (hi - lo), b = lo + kGolden * (hi - lo);
+    float fa = f(a), fb = f(b);
+    for (int i = 0; i < 40; ++i) {
+        if (fa < fb) {
+            hi = b;
+            b = a;
+            fb = fa;
+            a = hi - kGolden * (hi - lo);
+            fa = f(a);
+        } else {
+            lo = a;
+            a = b;
+            fa = fb;
+            b = lo + kGolden * (hi - lo);
+            fb = f(b);
+        }
+    }
+    if (at) *at = 0.5f * (lo + hi);
+    return std::min(fa, fb);
+}
+
+struct Reference {
+    float minGap;    // closest approach minus the radius over the whole cast
+    float distance;  // where the gap first reaches 0, if it does
+};
+
+// Distance between a box (half h at `at`, turned by q) and a segment moving along a line is convex in
+// both the segment's parameter and the time, so nested searches find the first contact exactly.
+Reference BruteForceCast(Vec3 h, Vec3 at, Quat q, Vec3 origin, Vec3 dir, float length, float radius, float halfSeg) {
+    const Quat inv = glm::inverse(q);
+    auto gap = [&](float t) {
+        auto pointGap = [&](float s) {
+            const Vec3 p = inv * (origin + dir * t + Vec3{0.0f, s, 0.0f} - at);
+            const Vec3 outside = glm::abs(p) - h;  // signed: negative inside
+            return glm::length(glm::max(outside, Vec3{0.0f})) + std::min(std::max({outside.x, outside.y, outside.z}), 0.0f);
+        };
+        return (halfSeg > 0.0f ? ConvexMin(pointGap, -halfSeg, halfSeg) : pointGap(0.0f)) - radius;
+    };
+    float tMin;
+    Reference r;
+    r.minGap = ConvexMin(gap, 0.0f, length, &tMin);
+    float lo = 0.0f, hi = tMin;
+    for (int i = 0; i < 30; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        (gap(mid) > 0.0f ? lo : hi) = mid;
+    }
+    r.distance = hi;
+    return r;
+}
+
+TEST_P(PhysicsCastAgreement, ExactCastsMatchABruteForceReferenceAndBulletsOwn) {
     const CastAgreement c = GetParam();
     std::mt19937 rng(1234u + static_cast<unsigned>(c.kind));
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-    const float radius = 0.3f, height = 1.2f;
+    const float height = 1.2f;
+    const float radius = c.kind == CastKind::Ray ? 0.0f : 0.3f;
+    const float halfSeg = c.kind == CastKind::Capsule ? 0.5f * height - radius : 0.0f;
+    const float length = 8.0f;
     int hits = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 400; ++i) {
         const Vec3 h{0.2f + 1.5f * std::abs(unit(rng)), 0.2f + 1.5f * std::abs(unit(rng)),
                      0.2f + 1.5f * std::abs(unit(rng))};
         const Vec3 axis = c.yawOnly ? kUp : glm::normalize(Vec3{unit(rng), unit(rng), unit(rng)} + Vec3{0.0f, 0.01f, 0.0f});
         const Quat q = glm::angleAxis(3.2f * unit(rng), axis);
         const Vec3 at{unit(rng), unit(rng), unit(rng)};
         const Vec3 origin = Vec3{4.0f * unit(rng), 4.0f * unit(rng), 4.0f * unit(rng)};
-        Vec3 target = at + Vec3{h.x * unit(rng), h.y * unit(rng), h.z * unit(rng)};
-        const Vec3 dir = glm::normalize(target - origin + Vec3{1e-3f, 0.0f, 0.0f});
+        // Half the casts aim at the box's edges and corners, where its rounded outline is.
+        const Vec3 aim = i % 2 == 0 ? Vec3{unit(rng), unit(rng), unit(rng)}
+                                    : glm::sign(Vec3{unit(rng), unit(rng), unit(rng)}) * (1.0f + 0.3f * unit(rng));
+        const Vec3 dir = glm::normalize(at + q * (h * aim) - origin + Vec3{1e-3f, 0.0f, 0.0f});
+
+        const Reference ref = BruteForceCast(h, at, q, origin, dir, length, radius, halfSeg);
+        // Starting in or on the box, or grazing it, the answers may differ by design.
+        if (BruteForceCast(h, at, q, origin, dir, 0.0f, radius, halfSeg).minGap < 0.02f) continue;
+        if (std::abs(ref.minGap) < 2e-3f) continue;
 
         PhysicsWorld solid, mesh;
         BodyDesc d;
@@ -244,43 +308,39 @@ TEST_P(PhysicsCastAgreement, ExactCastsMatchBulletsOnABoxMesh) {
         solid.Add(d);
         d.shape = ShapeDesc::Mesh(BoxCorners(h), kBoxTriangles);
         mesh.Add(d);
-
-        // Starting in or on the box the two differ by design: a mesh is hollow.
-        const Vec3 local = glm::inverse(q) * (origin - at);
-        const Vec3 grow = c.kind == CastKind::Capsule ? Vec3{0.0f, 0.5f * height - radius, 0.0f} : Vec3{0.0f};
-        const float clearance = c.kind == CastKind::Ray ? 0.0f : radius;
-        const Vec3 outside = glm::max(glm::abs(local) - (h + glm::abs(glm::inverse(q) * grow)), Vec3{0.0f});
-        if (glm::length(outside) < clearance + 0.02f) continue;
-
         auto cast = [&](const PhysicsWorld& w) -> std::optional<RayHit> {
             switch (c.kind) {
                 case CastKind::Ray:
-                    return w.Raycast(origin, dir, 8.0f);
+                    return w.Raycast(origin, dir, length);
                 case CastKind::Sphere:
-                    return w.SphereCast(origin, radius, dir, 8.0f);
+                    return w.SphereCast(origin, radius, dir, length);
                 case CastKind::Capsule:
-                    return w.CapsuleSweep(origin, radius, height, dir, 8.0f, QueryFilter{});
+                    return w.CapsuleSweep(origin, radius, height, dir, length, QueryFilter{});
             }
             return std::nullopt;
         };
-        const auto a = cast(solid);
-        const auto b = cast(mesh);
-        if (a && b) {
-            ++hits;
-            EXPECT_NEAR(a->distance, b->distance, 3e-3f) << "case " << i;
-            EXPECT_GT(glm::dot(a->normal, b->normal), 0.98f) << "case " << i;
-            // A capsule's side against a face touches along a line: any point of it will do.
-            if (c.kind != CastKind::Capsule || std::abs(a->normal.y) > 0.01f) {
-                // Bullet's iterative casts settle a few millimetres off at edges.
-                EXPECT_LT(glm::length(a->point - b->point), 0.02f) << "case " << i;
-            }
-        } else if (a || b) {
-            // Only a grazing touch may be seen by one and not the other.
-            const RayHit& only = a ? *a : *b;
-            EXPECT_LT(std::abs(glm::dot(only.normal, dir)), 0.05f) << "case " << i << (a ? " exact" : " mesh");
+        const auto exact = cast(solid);
+        const auto bullet = cast(mesh);
+        const bool expectHit = ref.minGap < 0.0f;
+        ASSERT_EQ(exact.has_value(), expectHit) << "case " << i << " min gap " << ref.minGap;
+        EXPECT_EQ(bullet.has_value(), expectHit) << "case " << i << " min gap " << ref.minGap;
+        if (!expectHit) continue;
+        ++hits;
+        EXPECT_NEAR(exact->distance, ref.distance, 1e-3f) << "case " << i;
+        // The contact is where the surfaces meet: on the box, `radius` from the cast's centre line.
+        const Vec3 centre = origin + dir * exact->distance;
+        const Vec3 local = glm::inverse(q) * (exact->point - at);
+        EXPECT_LT(glm::length(glm::max(glm::abs(local) - h, Vec3{0.0f})), 1e-3f) << "case " << i;
+        const Vec3 fromAxis = exact->point - centre;
+        const float offAxis = glm::length(fromAxis - Vec3{0.0f, glm::clamp(fromAxis.y, -halfSeg, halfSeg), 0.0f});
+        EXPECT_NEAR(offAxis, radius, 2e-3f) << "case " << i;
+        if (bullet) {
+            // Bullet's iterative casts stop up to a centimetre early at edges.
+            EXPECT_NEAR(bullet->distance, ref.distance, 1.5e-2f) << "case " << i;
+            EXPECT_GT(glm::dot(exact->normal, bullet->normal), 0.98f) << "case " << i;
         }
     }
-    EXPECT_GT(hits, 100);
+    EXPECT_GT(hits, 150);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PhysicsCastAgreement,
@@ -313,6 +373,22 @@ TEST(PhysicsQueries, CastsAgainstSpheresAndCapsules) {
     EXPECT_EQ(sight->body, agent);
     EXPECT_NEAR(sight->distance, 5.0f - std::sqrt(0.3f * 0.3f - 0.2f * 0.2f), 1e-4f);
     EXPECT_NEAR(glm::length(sight->point - Vec3{0.0f, 1.5f, 5.0f}), 0.3f, 1e-4f);
+
+    // Falling onto them: the length of both capsules counts.
+    const auto onBall = world.CapsuleSweep({5.0f, 5.0f, 0.0f}, 0.4f, 1.8f, -kUp, 10.0f, QueryFilter{});
+    ASSERT_TRUE(onBall);
+    EXPECT_NEAR(onBall->distance, 5.0f - 1.0f - 0.5f - 0.9f, 1e-4f);
+    EXPECT_NEAR(glm::length(onBall->point - Vec3{5.0f, 1.5f, 0.0f}), 0.0f, 1e-4f);
+    const auto onHead = world.CapsuleSweep({0.0f, 5.0f, 5.0f}, 0.4f, 1.8f, -kUp, 10.0f, QueryFilter{});
+    ASSERT_TRUE(onHead);
+    EXPECT_NEAR(onHead->distance, 5.0f - 1.8f - 0.9f, 1e-4f);
+
+    std::vector<ShapeContact> contacts;
+    world.CapsuleContacts({5.0f, 1.0f, 0.8f}, 0.4f, 1.8f, QueryFilter{}, contacts);  // 0.1 into the ball
+    ASSERT_EQ(contacts.size(), 1u);
+    EXPECT_EQ(contacts[0].body, ball);
+    EXPECT_NEAR(contacts[0].depth, 0.1f, 1e-4f);
+    EXPECT_NEAR(contacts[0].normal.z, 1.0f, 1e-4f);
 
     const auto bump = world.CapsuleSweep({0.0f, 0.9f, 0.0f}, 0.4f, 1.8f, forward, 10.0f, QueryFilter{});
     ASSERT_TRUE(bump);

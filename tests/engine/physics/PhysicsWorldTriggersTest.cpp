@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/physics/CapsuleMover.h"
 #include "engine/physics/PhysicsTestScene.h"
 
@@ -222,6 +224,102 @@ TEST_F(PhysicsTriggers, EventsOfAStepAreOrderedByTriggerThenOther) {
     EXPECT_EQ(events[2].other, visitors[0]);
     Step();
     EXPECT_TRUE(world.TriggerEvents().empty());  // events are per step
+}
+
+
+// Spheres and upright capsules are tested against boxes exactly; a trigger made of the box's triangles
+// goes through Bullet's own test. Near the surface both must agree.
+TEST(PhysicsTriggerAgreement, ExactOverlapsMatchBulletsNearABoxSurface) {
+    std::mt19937 rng(99u);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::vector<Vec3> corners;
+    int compared = 0, touching = 0;
+    for (int i = 0; i < 400; ++i) {
+        const bool capsule = i % 2 == 0;
+        const Vec3 h{0.3f + std::abs(unit(rng)), 0.3f + std::abs(unit(rng)), 0.3f + std::abs(unit(rng))};
+        const Quat q = glm::angleAxis(3.2f * unit(rng), capsule ? kUp : glm::normalize(Vec3{unit(rng), 1.0f, unit(rng)}));
+        const float radius = 0.3f, height = 1.4f;
+        const float half = capsule ? 0.5f * height - radius : 0.0f;
+        const Vec3 centre = q * Vec3{(h.x + 0.4f) * unit(rng), (h.y + 0.4f + half) * unit(rng), (h.z + 0.4f) * unit(rng)};
+
+        // Independent distance: from the capsule's segment to the box, in the box's frame.
+        const Vec3 local = glm::inverse(q) * centre;
+        const Vec3 segment = glm::inverse(q) * Vec3{0.0f, half, 0.0f};
+        float gap = 1e9f;
+        for (int k = 0; k <= 200; ++k) {
+            const Vec3 p = local + segment * (static_cast<float>(k) / 100.0f - 1.0f);
+            const Vec3 outside = glm::max(glm::abs(p) - h, Vec3{0.0f});
+            const float inside = std::min({h.x - std::abs(p.x), h.y - std::abs(p.y), h.z - std::abs(p.z)});
+            gap = std::min(gap, (glm::length(outside) > 0.0f ? glm::length(outside) : -inside) - radius);
+        }
+        if (std::abs(gap) < 0.01f || gap < -0.2f) continue;  // ambiguous, or deep inside a hollow mesh
+
+        auto entered = [&](bool mesh) {
+            PhysicsWorld world;
+            BodyDesc zone;
+            corners.clear();
+            for (int c = 0; c < 8; ++c) corners.push_back({(c & 1) ? h.x : -h.x, (c & 2) ? h.y : -h.y, (c & 4) ? h.z : -h.z});
+            zone.shape = mesh ? ShapeDesc::Mesh(corners, {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                                          2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5})
+                              : ShapeDesc::Box(h);
+            zone.rotation = q;
+            zone.isTrigger = true;
+            world.Add(zone);
+            BodyDesc visitor;
+            visitor.shape = capsule ? ShapeDesc::Capsule(radius, height) : ShapeDesc::Sphere(radius);
+            visitor.kind = BodyKind::Kinematic;
+            visitor.position = centre;
+            world.Add(visitor);
+            world.Step(kDt);
+            return !world.TriggerEvents().empty();
+        };
+        const bool exact = entered(false);
+        EXPECT_EQ(exact, gap < 0.0f) << "case " << i << " gap " << gap;
+        EXPECT_EQ(exact, entered(true)) << "case " << i << " gap " << gap;
+        ++compared;
+        touching += exact ? 1 : 0;
+    }
+    EXPECT_GT(compared, 150);
+    EXPECT_GT(touching, 30);
+}
+
+TEST(PhysicsTriggerAgreement, SpheresAndCapsulesOverlapWhenCloserThanTheirRadii) {
+    // A sphere trigger of 1 m and a standing capsule trigger; visitors placed just in and just out.
+    struct Case {
+        bool capsuleZone;
+        bool capsuleVisitor;
+        Vec3 offset;  // visitor centre from the zone centre
+        bool overlaps;
+    };
+    const float r = 0.3f;  // visitors' radius; capsule visitors are 1.4 m tall, the zone capsule 2 m x 0.5 m
+    const Case cases[] = {
+        {false, false, {1.0f + r - 0.01f, 0.0f, 0.0f}, true},
+        {false, false, {1.0f + r + 0.01f, 0.0f, 0.0f}, false},
+        {false, true, {0.0f, 1.0f + 0.7f - 0.01f, 0.0f}, true},   // end on
+        {false, true, {0.0f, 1.0f + 0.7f + 0.01f, 0.0f}, false},
+        {false, true, {1.0f + r + 0.01f, 0.3f, 0.0f}, false},    // side on, beside its straight part
+        {true, false, {0.0f, 0.5f, 0.5f + r - 0.01f}, true},
+        {true, false, {0.0f, 1.0f + r + 0.01f, 0.0f}, false},
+        {true, true, {0.0f, 0.5f + 0.4f + 0.5f + r - 0.01f, 0.0f}, true},  // cap on cap
+        {true, true, {0.0f, 0.5f + 0.4f + 0.5f + r + 0.01f, 0.0f}, false},
+        {true, true, {0.5f + r + 0.01f, 0.3f, 0.0f}, false},  // side by side
+        {true, true, {0.5f + r - 0.01f, 0.3f, 0.0f}, true},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld world;
+        BodyDesc zone;
+        zone.shape = c.capsuleZone ? ShapeDesc::Capsule(0.5f, 2.0f) : ShapeDesc::Sphere(1.0f);
+        zone.isTrigger = true;
+        world.Add(zone);
+        BodyDesc visitor;
+        visitor.shape = c.capsuleVisitor ? ShapeDesc::Capsule(r, 1.4f) : ShapeDesc::Sphere(r);
+        visitor.kind = BodyKind::Kinematic;
+        visitor.position = c.offset;
+        world.Add(visitor);
+        world.Step(kDt);
+        EXPECT_EQ(!world.TriggerEvents().empty(), c.overlaps)
+            << c.capsuleZone << c.capsuleVisitor << " at " << c.offset.x << "," << c.offset.y << "," << c.offset.z;
+    }
 }
 
 }  // namespace
