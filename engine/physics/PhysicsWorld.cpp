@@ -559,8 +559,17 @@ struct Body {
 
 }  // namespace
 
+// Bullet's default pools hold 4096 contact manifolds and algorithms (several MB per world); a house
+// needs a few dozen. Past the pools Bullet falls back to the heap, so this is a size, not a limit.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     TriggerAwareDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -283,6 +283,7 @@ TEST_P(PhysicsCastAgreement, ExactCastsMatchABruteForceReferenceAndBulletsOwn) {
     const float halfSeg = c.kind == CastKind::Capsule ? 0.5f * height - radius : 0.0f;
     const float length = 8.0f;
     int hits = 0;
+    PhysicsWorld solid, mesh;
     for (int i = 0; i < 400; ++i) {
         const Vec3 h{0.2f + 1.5f * std::abs(unit(rng)), 0.2f + 1.5f * std::abs(unit(rng)),
                      0.2f + 1.5f * std::abs(unit(rng))};
@@ -300,14 +301,13 @@ TEST_P(PhysicsCastAgreement, ExactCastsMatchABruteForceReferenceAndBulletsOwn) {
         if (BruteForceCast(h, at, q, origin, dir, 0.0f, radius, halfSeg).minGap < 0.02f) continue;
         if (std::abs(ref.minGap) < 2e-3f) continue;
 
-        PhysicsWorld solid, mesh;
         BodyDesc d;
         d.position = at;
         d.rotation = q;
         d.shape = ShapeDesc::Box(h);
-        solid.Add(d);
+        const BodyId solidBox = solid.Add(d);
         d.shape = ShapeDesc::Mesh(BoxCorners(h), kBoxTriangles);
-        mesh.Add(d);
+        const BodyId meshBox = mesh.Add(d);
         auto cast = [&](const PhysicsWorld& w) -> std::optional<RayHit> {
             switch (c.kind) {
                 case CastKind::Ray:
@@ -321,6 +321,8 @@ TEST_P(PhysicsCastAgreement, ExactCastsMatchABruteForceReferenceAndBulletsOwn) {
         };
         const auto exact = cast(solid);
         const auto bullet = cast(mesh);
+        solid.Remove(solidBox);
+        mesh.Remove(meshBox);
         const bool expectHit = ref.minGap < 0.0f;
         ASSERT_EQ(exact.has_value(), expectHit) << "case " << i << " min gap " << ref.minGap;
         EXPECT_EQ(bullet.has_value(), expectHit) << "case " << i << " min gap " << ref.minGap;

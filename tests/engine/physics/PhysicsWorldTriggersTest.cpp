@@ -233,6 +233,7 @@ TEST(PhysicsTriggerAgreement, ExactOverlapsMatchBulletsNearABoxSurface) {
     std::mt19937 rng(99u);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     std::vector<Vec3> corners;
+    PhysicsWorld world;  // one world, its bodies replaced case by case
     int compared = 0, touching = 0;
     for (int i = 0; i < 400; ++i) {
         const bool capsule = i % 2 == 0;
@@ -255,7 +256,6 @@ TEST(PhysicsTriggerAgreement, ExactOverlapsMatchBulletsNearABoxSurface) {
         if (std::abs(gap) < 0.01f || gap < -0.2f) continue;  // ambiguous, or deep inside a hollow mesh
 
         auto entered = [&](bool mesh) {
-            PhysicsWorld world;
             BodyDesc zone;
             corners.clear();
             for (int c = 0; c < 8; ++c) corners.push_back({(c & 1) ? h.x : -h.x, (c & 2) ? h.y : -h.y, (c & 4) ? h.z : -h.z});
@@ -264,14 +264,17 @@ TEST(PhysicsTriggerAgreement, ExactOverlapsMatchBulletsNearABoxSurface) {
                               : ShapeDesc::Box(h);
             zone.rotation = q;
             zone.isTrigger = true;
-            world.Add(zone);
+            const BodyId z = world.Add(zone);
             BodyDesc visitor;
             visitor.shape = capsule ? ShapeDesc::Capsule(radius, height) : ShapeDesc::Sphere(radius);
             visitor.kind = BodyKind::Kinematic;
             visitor.position = centre;
-            world.Add(visitor);
+            const BodyId v = world.Add(visitor);
             world.Step(kDt);
-            return !world.TriggerEvents().empty();
+            const bool any = !world.TriggerEvents().empty();
+            world.Remove(z);
+            world.Remove(v);
+            return any;
         };
         const bool exact = entered(false);
         EXPECT_EQ(exact, gap < 0.0f) << "case " << i << " gap " << gap;
