@@ -39,21 +39,32 @@ void Input::Release(uint8_t& state) {
 }
 
 const Touch* Input::FindTouch(int64_t id) const {
-    for (int i = 0; i < touchCount_; ++i)
-        if (touches_[static_cast<size_t>(i)].id == id) return &touches_[static_cast<size_t>(i)];
+    const Touch* lifted = nullptr;
+    for (int i = 0; i < touchCount_; ++i) {
+        const Touch& t = touches_[static_cast<size_t>(i)];
+        if (t.id != id) continue;
+        if (!t.ended) return &t;
+        lifted = &t;
+    }
+    return lifted;
+}
+
+Touch* Input::FindTouchMutable(int64_t id) {
+    for (int i = 0; i < touchCount_; ++i) {
+        Touch& t = touches_[static_cast<size_t>(i)];
+        if (t.id == id && !t.ended) return &t;
+    }
     return nullptr;
 }
 
-Touch* Input::FindTouchMutable(int64_t id) { return const_cast<Touch*>(FindTouch(id)); }
-
 void Input::TouchDown(int64_t id, Vec2 pos) {
     if (Touch* t = FindTouchMutable(id)) {
-        // Down again before we saw it lift (or lifted and down within one frame):
-        // the same finger goes on.
-        t->ended = false;
+        // Down again before we saw it lift: the same finger goes on.
         t->position = pos;
         return;
     }
+    // A finger lifted and put down again within one frame gets a second entry
+    // after the lifted one, so the lift is seen before the new press.
     if (touchCount_ >= kMaxTouches) return;
     Touch& t = touches_[static_cast<size_t>(touchCount_++)];
     t = Touch{};
@@ -63,13 +74,12 @@ void Input::TouchDown(int64_t id, Vec2 pos) {
 }
 
 void Input::TouchMove(int64_t id, Vec2 pos) {
-    Touch* t = FindTouchMutable(id);
-    if (t && !t->ended) t->position = pos;
+    if (Touch* t = FindTouchMutable(id)) t->position = pos;
 }
 
 void Input::TouchUp(int64_t id, Vec2 pos) {
     Touch* t = FindTouchMutable(id);
-    if (!t || t->ended) return;
+    if (!t) return;
     t->position = pos;
     t->ended = true;
 }

@@ -74,9 +74,12 @@ public:
     bool mouseAsTouch = true;
 
     // Touch: the fingers of this frame, in the order they went down; a finger
-    // that lifted this frame is still listed (ended) and gone in the next.
+    // that lifted this frame is still listed (ended) and gone in the next. A
+    // finger lifted and put down again within one frame is listed twice: the
+    // lift first, then the new press.
     int TouchCount() const { return touchCount_; }
     const Touch& GetTouch(int index) const { return touches_[static_cast<size_t>(index)]; }
+    /// The finger with that id (the one still down, if it also lifted and went down again this frame).
     const Touch* FindTouch(int64_t id) const;
 
     // Gamepads
