@@ -5,10 +5,12 @@
 namespace hh {
 
 namespace {
+// clang-format off
 constexpr std::array<std::string_view, kGamepadButtonCount> kNames = {
     "a", "b", "x", "y", "back", "guide", "start", "left stick", "right stick", "left shoulder", "right shoulder",
     "dpad up", "dpad down", "dpad left", "dpad right",
 };
+// clang-format on
 }  // namespace
 
 std::string_view GamepadButtonName(GamepadButton b) {

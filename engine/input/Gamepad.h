@@ -6,11 +6,13 @@
 
 namespace hh {
 
+// clang-format off
 enum class GamepadButton : uint8_t {
     A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
     DpadUp, DpadDown, DpadLeft, DpadRight,
     Count
 };
+// clang-format on
 
 /// Sticks read −1..1 with +x right and +y up (pushed away from the player);
 /// triggers read 0..1.

@@ -12,9 +12,13 @@ Input::Input() {
     applying_.reserve(64);
 }
 
-Input* Input::Of(const Engine& engine) { return engine.GetSystem<Input>(); }
+Input* Input::Of(const Engine& engine) {
+    return engine.GetSystem<Input>();
+}
 
-void Input::Queue(const InputEvent& event) { queue_.push_back(event); }
+void Input::Queue(const InputEvent& event) {
+    queue_.push_back(event);
+}
 
 void Input::Reset() {
     queue_.clear();

@@ -83,7 +83,9 @@ public:
     const Touch* FindTouch(int64_t id) const;
 
     // Gamepads
-    bool GamepadConnected(int pad) const { return ValidPad(pad) && pads_[static_cast<size_t>(pad)].connected; }
+    bool GamepadConnected(int pad) const {
+        return ValidPad(pad) && pads_[static_cast<size_t>(pad)].connected;
+    }
     /// Sticks −1..1 (+y up) with a radial dead zone (0..1; past it rescaled to reach 1); triggers 0..1.
     float GamepadAxisValue(GamepadAxis axis, int pad = 0, float deadZone = 0.0f) const;
     bool GetGamepadButton(GamepadButton b, int pad = 0) const { return PadFlag(b, pad, kHeld); }
@@ -104,7 +106,9 @@ private:
         std::array<float, kGamepadAxisCount> axes{};
         std::array<uint8_t, kGamepadButtonCount> buttons{};
     };
-    static size_t Index(MouseButton b) { return static_cast<size_t>(b) < kMouseButtonCount ? static_cast<size_t>(b) : 0; }
+    static size_t Index(MouseButton b) {
+        return static_cast<size_t>(b) < kMouseButtonCount ? static_cast<size_t>(b) : 0;
+    }
     static bool ValidPad(int pad) { return pad >= 0 && pad < kMaxGamepads; }
     bool Flag(Key key, uint8_t bit) const {
         int i = static_cast<int>(key);

@@ -42,8 +42,12 @@ struct InputEvent {
     Vec2 position{0.0f};
     Vec2 delta{0.0f};
 
-    static InputEvent KeyPressed(Key k) { return Make(InputEventType::KeyDown, [&](InputEvent& e) { e.key = k; }); }
-    static InputEvent KeyReleased(Key k) { return Make(InputEventType::KeyUp, [&](InputEvent& e) { e.key = k; }); }
+    static InputEvent KeyPressed(Key k) {
+        return Make(InputEventType::KeyDown, [&](InputEvent& e) { e.key = k; });
+    }
+    static InputEvent KeyReleased(Key k) {
+        return Make(InputEventType::KeyUp, [&](InputEvent& e) { e.key = k; });
+    }
     static InputEvent MouseMoved(Vec2 pos, Vec2 rel = Vec2(0.0f)) {
         return Make(InputEventType::MouseMove, [&](InputEvent& e) {
             e.position = pos;
@@ -65,8 +69,12 @@ struct InputEvent {
     static InputEvent Wheel(float notches) {
         return Make(InputEventType::MouseWheel, [&](InputEvent& e) { e.delta = Vec2(0.0f, notches); });
     }
-    static InputEvent TouchDown(int64_t id, Vec2 pos) { return TouchEvent(InputEventType::TouchDown, id, pos); }
-    static InputEvent TouchMove(int64_t id, Vec2 pos) { return TouchEvent(InputEventType::TouchMove, id, pos); }
+    static InputEvent TouchDown(int64_t id, Vec2 pos) {
+        return TouchEvent(InputEventType::TouchDown, id, pos);
+    }
+    static InputEvent TouchMove(int64_t id, Vec2 pos) {
+        return TouchEvent(InputEventType::TouchMove, id, pos);
+    }
     static InputEvent TouchUp(int64_t id, Vec2 pos) { return TouchEvent(InputEventType::TouchUp, id, pos); }
     static InputEvent PadConnected(int pad, bool connected) {
         return Make(connected ? InputEventType::GamepadConnected : InputEventType::GamepadDisconnected,
@@ -86,7 +94,9 @@ struct InputEvent {
                         e.padButton = b;
                     });
     }
-    static InputEvent FocusLost() { return Make(InputEventType::FocusLost, [](InputEvent&) {}); }
+    static InputEvent FocusLost() {
+        return Make(InputEventType::FocusLost, [](InputEvent&) {});
+    }
 
 private:
     template <class Fn>

@@ -10,7 +10,9 @@
 
 namespace hh {
 
-Joystick::~Joystick() { Unregister(); }
+Joystick::~Joystick() {
+    Unregister();
+}
 
 void Joystick::OnEnable() {
     Widget::OnEnable();
@@ -82,7 +84,9 @@ void Joystick::OnPointerUp(const PointerEvent& e, bool) {
     if (held_ && e.finger == finger_) Centre();
 }
 
-void Joystick::OnPointerCancel() { Centre(); }
+void Joystick::OnPointerCancel() {
+    Centre();
+}
 
 void Joystick::SyncVisuals() {
     if (!knob) return;

@@ -6,6 +6,7 @@
 namespace hh {
 
 namespace {
+// clang-format off
 constexpr std::array<std::string_view, kKeyCount> kNames = {
     "",
     "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
@@ -19,6 +20,7 @@ constexpr std::array<std::string_view, kKeyCount> kNames = {
     "caps lock",
     "[0]", "[1]", "[2]", "[3]", "[4]", "[5]", "[6]", "[7]", "[8]", "[9]", "enter",
 };
+// clang-format on
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

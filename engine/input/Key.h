@@ -7,6 +7,7 @@
 
 namespace hh {
 
+// clang-format off
 enum class Key : uint8_t {
     None,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -20,6 +21,7 @@ enum class Key : uint8_t {
     Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9, KeypadEnter,
     Count
 };
+// clang-format on
 
 inline constexpr int kKeyCount = static_cast<int>(Key::Count);
 

@@ -6,7 +6,9 @@
 
 namespace hh {
 
-TouchArea::~TouchArea() { Unregister(); }
+TouchArea::~TouchArea() {
+    Unregister();
+}
 
 void TouchArea::OnEnable() {
     Widget::OnEnable();

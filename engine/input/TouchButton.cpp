@@ -6,7 +6,9 @@
 
 namespace hh {
 
-TouchButton::~TouchButton() { Unregister(); }
+TouchButton::~TouchButton() {
+    Unregister();
+}
 
 void TouchButton::OnEnable() {
     Widget::OnEnable();

@@ -26,7 +26,7 @@ inline constexpr uint64_t kNeverFrame = ~uint64_t(0);
 /// One feed of an axis, owned by whoever feeds it (a joystick, a binding).
 struct AxisSource {
     float value = 0.0f;
-    bool perFrame = false;  // counts only in the frame it was set (touch-area deltas)
+    bool perFrame = false;         // counts only in the frame it was set (touch-area deltas)
     uint64_t frame = kNeverFrame;  // when perFrame: the frame the value belongs to
 };
 

@@ -58,7 +58,9 @@ void VirtualInput::BindAxisMouse(std::string_view axis, int mouseAxis, MouseButt
     AxisBindingNamed(axis).mouse.push_back(MouseLook{mouseAxis == 1 ? 1 : 0, held, perPixel});
 }
 
-void VirtualInput::BindButtonKey(std::string_view button, Key key) { ButtonBindingNamed(button).keys.push_back(key); }
+void VirtualInput::BindButtonKey(std::string_view button, Key key) {
+    ButtonBindingNamed(button).keys.push_back(key);
+}
 
 void VirtualInput::BindButtonGamepad(std::string_view button, GamepadButton padButton) {
     ButtonBindingNamed(button).padButtons.push_back(padButton);
@@ -72,7 +74,9 @@ void VirtualInput::ClearBindings() {
 }
 
 namespace {
-float Strongest(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+float Strongest(float a, float b) {
+    return std::fabs(b) > std::fabs(a) ? b : a;
+}
 }  // namespace
 
 void VirtualInput::UpdateBindings(const Input& input) {
@@ -84,7 +88,8 @@ void VirtualInput::UpdateBindings(const Input& input) {
         }
         for (GamepadAxis a : b.padAxes)
             for (int pad = 0; pad < Input::kMaxGamepads; ++pad)
-                if (input.GamepadConnected(pad)) v = Strongest(v, input.GamepadAxisValue(a, pad, stickDeadZone));
+                if (input.GamepadConnected(pad))
+                    v = Strongest(v, input.GamepadAxisValue(a, pad, stickDeadZone));
         for (const MouseLook& m : b.mouse) {
             if (!input.GetMouseButton(m.held)) continue;
             Vec2 d = input.MouseDelta();

@@ -34,7 +34,8 @@ public:
     /// A gamepad stick or trigger axis (any connected pad; sticks get the dead zone).
     void BindAxisGamepad(std::string_view axis, GamepadAxis padAxis);
     /// Mouse motion along x (0) or y (1, up positive) while `held` is down, times `perPixel`.
-    void BindAxisMouse(std::string_view axis, int mouseAxis, MouseButton held, float perPixel = kMouseLookPerPixel);
+    void BindAxisMouse(std::string_view axis, int mouseAxis, MouseButton held,
+                       float perPixel = kMouseLookPerPixel);
     void BindButtonKey(std::string_view button, Key key);
     void BindButtonGamepad(std::string_view button, GamepadButton padButton);
     /// Removes every desktop binding (controls and automation stay).

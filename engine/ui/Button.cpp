@@ -11,9 +11,12 @@ ButtonState Button::State() const {
 
 Color Button::Tint() const {
     switch (State()) {
-        case ButtonState::Pressed: return pressedColor;
-        case ButtonState::Disabled: return disabledColor;
-        default: return normalColor;
+        case ButtonState::Pressed:
+            return pressedColor;
+        case ButtonState::Disabled:
+            return disabledColor;
+        default:
+            return normalColor;
     }
 }
 
@@ -32,7 +35,9 @@ void Button::OnPointerUp(const PointerEvent& e, bool over) {
     if (over && interactable && IsActiveAndEnabled()) onClick.Invoke();
 }
 
-void Button::OnPointerCancel() { pressed_ = false; }
+void Button::OnPointerCancel() {
+    pressed_ = false;
+}
 
 void Button::Register(TypeBuilder<Button>& t) {
     t.Field("interactable", &Button::interactable)

@@ -27,8 +27,9 @@ enum class ButtonState { Normal, Pressed, Disabled };
 template <>
 struct EnumNames<ButtonState> {
     static constexpr const char* kTypeName = "button state";
-    static constexpr std::pair<ButtonState, const char*> kNames[] = {
-        {ButtonState::Normal, "normal"}, {ButtonState::Pressed, "pressed"}, {ButtonState::Disabled, "disabled"}};
+    static constexpr std::pair<ButtonState, const char*> kNames[] = {{ButtonState::Normal, "normal"},
+                                                                     {ButtonState::Pressed, "pressed"},
+                                                                     {ButtonState::Disabled, "disabled"}};
 };
 
 class Button : public Widget {

@@ -29,9 +29,9 @@ template <>
 struct EnumNames<FillMethod> {
     static constexpr const char* kTypeName = "fill method";
     static constexpr std::pair<FillMethod, const char*> kNames[] = {{FillMethod::None, "none"},
-                                                                     {FillMethod::Horizontal, "horizontal"},
-                                                                     {FillMethod::Vertical, "vertical"},
-                                                                     {FillMethod::Radial, "radial"}};
+                                                                    {FillMethod::Horizontal, "horizontal"},
+                                                                    {FillMethod::Vertical, "vertical"},
+                                                                    {FillMethod::Radial, "radial"}};
 };
 
 class Image : public Widget {

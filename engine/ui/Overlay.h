@@ -19,7 +19,7 @@
 namespace hh {
 
 struct Style {
-    int fontSize = 14;                         // pixels
+    int fontSize = 14;  // pixels
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     TextAnchor anchor = TextAnchor::UpperLeft;
 };

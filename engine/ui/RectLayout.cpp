@@ -14,9 +14,13 @@ Vec2 RectLayout::AnchoredPosition() const {
     return offsetMin_ + pivot * size;
 }
 
-Vec2 RectLayout::SizeDelta() const { return offsetMode_ ? offsetMax_ - offsetMin_ : sizeDelta_; }
+Vec2 RectLayout::SizeDelta() const {
+    return offsetMode_ ? offsetMax_ - offsetMin_ : sizeDelta_;
+}
 
-Vec2 RectLayout::OffsetMin() const { return offsetMode_ ? offsetMin_ : anchoredPosition_ - sizeDelta_ * pivot; }
+Vec2 RectLayout::OffsetMin() const {
+    return offsetMode_ ? offsetMin_ : anchoredPosition_ - sizeDelta_ * pivot;
+}
 
 Vec2 RectLayout::OffsetMax() const {
     return offsetMode_ ? offsetMax_ : anchoredPosition_ + sizeDelta_ * (Vec2(1.0f) - pivot);

@@ -20,7 +20,9 @@ float Slider::Clamped(float v) const {
     return v;
 }
 
-float Slider::Value() const { return Clamped(value_); }
+float Slider::Value() const {
+    return Clamped(value_);
+}
 
 void Slider::Set(float v, bool notify) {
     float before = Value();
@@ -28,8 +30,12 @@ void Slider::Set(float v, bool notify) {
     if (notify && value_ != before) onValueChanged.Invoke(value_);
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v) {
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 void Slider::SetMinValue(float v) {
     if (!std::isfinite(v) || v == min_) return;
@@ -61,10 +67,18 @@ void Slider::SetFromPointer(Vec2 screen) {
     const Rect& r = ScreenRect();
     float t;
     switch (direction) {
-        case SliderDirection::RightToLeft: t = r.w > 0.0f ? 1.0f - (screen.x - r.x) / r.w : 0.0f; break;
-        case SliderDirection::TopToBottom: t = r.h > 0.0f ? (screen.y - r.y) / r.h : 0.0f; break;
-        case SliderDirection::BottomToTop: t = r.h > 0.0f ? 1.0f - (screen.y - r.y) / r.h : 0.0f; break;
-        default: t = r.w > 0.0f ? (screen.x - r.x) / r.w : 0.0f; break;
+        case SliderDirection::RightToLeft:
+            t = r.w > 0.0f ? 1.0f - (screen.x - r.x) / r.w : 0.0f;
+            break;
+        case SliderDirection::TopToBottom:
+            t = r.h > 0.0f ? (screen.y - r.y) / r.h : 0.0f;
+            break;
+        case SliderDirection::BottomToTop:
+            t = r.h > 0.0f ? 1.0f - (screen.y - r.y) / r.h : 0.0f;
+            break;
+        default:
+            t = r.w > 0.0f ? (screen.x - r.x) / r.w : 0.0f;
+            break;
     }
     SetNormalizedValue(t);
 }

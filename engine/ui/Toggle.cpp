@@ -24,7 +24,8 @@ void Toggle::OnPointerUp(const PointerEvent& e, bool over) {
 }
 
 void Toggle::SyncVisuals() {
-    if (checkmark && checkmark.Get() != &Object() && checkmark->ActiveSelf() != isOn_) checkmark->SetActive(isOn_);
+    if (checkmark && checkmark.Get() != &Object() && checkmark->ActiveSelf() != isOn_)
+        checkmark->SetActive(isOn_);
 }
 
 void Toggle::Register(TypeBuilder<Toggle>& t) {

@@ -30,7 +30,9 @@ AutomationOps::Handler Guarded(Fn fn) {
     };
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 /// The object named by the request's "path" and its first widget of the given kinds.
 template <class... Kinds>
@@ -65,10 +67,12 @@ std::string Unreachable(UiSystem& ui, Widget& w) {
     Vec2 c = r.Center();
     if (c.x < 0.0f || c.y < 0.0f || c.x >= static_cast<float>(ui.ScreenWidth()) ||
         c.y >= static_cast<float>(ui.ScreenHeight()))
-        return path + " is off the screen (its centre is at " + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
+        return path + " is off the screen (its centre is at " + std::to_string(c.x) + ", " +
+               std::to_string(c.y) + ")";
     UiSystem::Hit hit = ui.HitTest(c);
     if (hit.handler != &w)
-        return path + " is covered by " + (hit.top ? Quoted(hit.top->Object().Path()) : std::string("something"));
+        return path + " is covered by " +
+               (hit.top ? Quoted(hit.top->Object().Path()) : std::string("something"));
     return "";
 }
 
@@ -102,7 +106,9 @@ std::string NameOf(const Json& req, std::string& err) {
     return n->get<std::string>();
 }
 
-Json RectJson(const Rect& r) { return Json::array({r.x, r.y, r.w, r.h}); }
+Json RectJson(const Rect& r) {
+    return Json::array({r.x, r.y, r.w, r.h});
+}
 
 constexpr const char* kPressable = "Button, Toggle or TouchButton";
 
@@ -128,7 +134,8 @@ Json Press(Engine& engine, const Json& req) {
     std::string err;
     Widget* w = FindWidget<Button, Toggle, TouchButton>(engine, req, kPressable, err);
     if (!w) return AutomationError(err);
-    if (ui->AutomationFingerOn(*w) != 0) return AutomationError(Quoted(w->Object().Path()) + " is already pressed");
+    if (ui->AutomationFingerOn(*w) != 0)
+        return AutomationError(Quoted(w->Object().Path()) + " is already pressed");
     if (auto why = Unreachable(*ui, *w); !why.empty()) return AutomationError(why);
     int64_t finger = ui->NewAutomationFinger();
     ui->PointerDown(finger, w->ScreenRect().Center());
@@ -147,7 +154,8 @@ Json Release(Engine& engine, const Json& req) {
     Widget* w = FindWidget<Button, Toggle, TouchButton>(engine, req, kPressable, err);
     if (!w) return AutomationError(err);
     int64_t finger = ui->AutomationFingerOn(*w);
-    if (finger == 0) return AutomationError(Quoted(w->Object().Path()) + " is not pressed (use \"press\" first)");
+    if (finger == 0)
+        return AutomationError(Quoted(w->Object().Path()) + " is not pressed (use \"press\" first)");
     ui->UpdateLayout();
     ui->PointerUp(finger, w->ScreenRect().Center());
     return AutomationOk();
@@ -176,7 +184,8 @@ Json ToggleOp(Engine& engine, const Json& req) {
     auto* t = static_cast<Toggle*>(FindWidget<Toggle>(engine, req, "Toggle", err));
     if (!t) return AutomationError(err);
     auto on = req.find("isOn");
-    if (on != req.end() && !on->is_boolean()) return AutomationError("\"isOn\" is true or false (leave it out to flip)");
+    if (on != req.end() && !on->is_boolean())
+        return AutomationError("\"isOn\" is true or false (leave it out to flip)");
     if (auto why = Unreachable(*ui, *t); !why.empty()) return AutomationError(why);
     t->SetIsOn(on != req.end() ? on->get<bool>() : !t->IsOn());
     return Json{{"ok", true}, {"isOn", t->IsOn()}};
@@ -187,7 +196,8 @@ Json WidgetOp(Engine& engine, const Json& req) {
     UiSystem* ui = NeedUi(engine, error);
     if (!ui) return error;
     auto p = req.find("path");
-    if (p == req.end() || !p->is_string()) return AutomationError("give \"path\": the object's path from the scene root");
+    if (p == req.end() || !p->is_string())
+        return AutomationError("give \"path\": the object's path from the scene root");
     SceneObject* obj = engine.FindPath(p->get<std::string>());
     if (!obj) return AutomationError("no object at " + Quoted(p->get<std::string>()));
     ui->UpdateLayout();
@@ -198,7 +208,8 @@ Json WidgetOp(Engine& engine, const Json& req) {
             widgets.push_back(w->TypeName());
             if (!first && w->IsActiveAndEnabled()) first = w;
         }
-    Json reply{{"ok", true}, {"path", obj->Path()}, {"shown", obj->ActiveInHierarchy()}, {"widgets", widgets}};
+    Json reply{
+        {"ok", true}, {"path", obj->Path()}, {"shown", obj->ActiveInHierarchy()}, {"widgets", widgets}};
     if (first && first->GetCanvas()) {
         reply["rect"] = RectJson(first->ScreenRect());
         reply["interactable"] = first->Interactable();
@@ -219,10 +230,12 @@ Json ScreenOp(Engine& engine, const Json& req) {
         ui->SetScreenSize(w->get<int>(), h->get<int>());
     }
     if (auto s = req.find("safeArea"); s != req.end()) {
-        if (!s->is_array() || s->size() != 4) return AutomationError("\"safeArea\" is [x, y, width, height] in pixels");
+        if (!s->is_array() || s->size() != 4)
+            return AutomationError("\"safeArea\" is [x, y, width, height] in pixels");
         for (auto& e : *s)
             if (!e.is_number()) return AutomationError("\"safeArea\" is [x, y, width, height] in pixels");
-        ui->SetSafeArea(Rect{(*s)[0].get<float>(), (*s)[1].get<float>(), (*s)[2].get<float>(), (*s)[3].get<float>()});
+        ui->SetSafeArea(
+            Rect{(*s)[0].get<float>(), (*s)[1].get<float>(), (*s)[2].get<float>(), (*s)[3].get<float>()});
     }
     return Json{{"ok", true},
                 {"width", ui->ScreenWidth()},
@@ -279,9 +292,11 @@ Json TouchOp(Engine& engine, const Json& req) {
     Input* input = NeedInput(engine, error);
     if (!input) return error;
     auto id = req.find("id");
-    if (id == req.end() || !id->is_number_integer()) return AutomationError("give \"id\": the finger, a whole number");
+    if (id == req.end() || !id->is_number_integer())
+        return AutomationError("give \"id\": the finger, a whole number");
     auto phase = req.find("phase");
-    if (phase == req.end() || !phase->is_string()) return AutomationError("give \"phase\": \"down\", \"move\" or \"up\"");
+    if (phase == req.end() || !phase->is_string())
+        return AutomationError("give \"phase\": \"down\", \"move\" or \"up\"");
     auto x = req.find("x"), y = req.find("y");
     if (x == req.end() || y == req.end() || !x->is_number() || !y->is_number() ||
         !std::isfinite(x->get<double>()) || !std::isfinite(y->get<double>()))

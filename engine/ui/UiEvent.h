@@ -59,7 +59,9 @@ struct FieldTraits<UiEvent> {
     static bool FromJson(const Json& j, UiEvent& e, FieldContext& ctx, std::string& err) {
         return e.bindings.FromJson(j, UiEventBindings::Carries::Nothing, ctx, err);
     }
-    static void Copy(const UiEvent& s, UiEvent& d, const CopyMap& map) { d.bindings.CopyFrom(s.bindings, map); }
+    static void Copy(const UiEvent& s, UiEvent& d, const CopyMap& map) {
+        d.bindings.CopyFrom(s.bindings, map);
+    }
 };
 
 template <class T>
@@ -68,7 +70,8 @@ struct FieldTraits<UiValueEvent<T>> {
     static Json ToJson(const UiValueEvent<T>& e) { return e.bindings.ToJson(); }
     static bool FromJson(const Json& j, UiValueEvent<T>& e, FieldContext& ctx, std::string& err) {
         return e.bindings.FromJson(
-            j, std::is_same_v<T, bool> ? UiEventBindings::Carries::Bool : UiEventBindings::Carries::Float, ctx, err);
+            j, std::is_same_v<T, bool> ? UiEventBindings::Carries::Bool : UiEventBindings::Carries::Float,
+            ctx, err);
     }
     static void Copy(const UiValueEvent<T>& s, UiValueEvent<T>& d, const CopyMap& map) {
         d.bindings.CopyFrom(s.bindings, map);

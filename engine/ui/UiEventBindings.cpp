@@ -11,9 +11,12 @@ namespace hh {
 namespace {
 const char* CarriesName(UiEventBindings::Carries c) {
     switch (c) {
-        case UiEventBindings::Carries::Float: return "a number";
-        case UiEventBindings::Carries::Bool: return "true or false";
-        default: return "nothing";
+        case UiEventBindings::Carries::Float:
+            return "a number";
+        case UiEventBindings::Carries::Bool:
+            return "true or false";
+        default:
+            return "nothing";
     }
 }
 
@@ -45,7 +48,8 @@ bool UiEventBindings::FromJson(const Json& j, Carries carries, FieldContext& ctx
             err = "call " + std::to_string(i) + ": " + what;
             return false;
         };
-        if (!item.is_object()) return fail("a call is written {\"object\": ..., \"component\": ..., \"method\": ...}");
+        if (!item.is_object())
+            return fail("a call is written {\"object\": ..., \"component\": ..., \"method\": ...}");
         for (auto& [key, value] : item.items()) {
             (void)value;
             if (key != "object" && key != "component" && key != "method" && key != "args")
@@ -84,8 +88,8 @@ bool UiEventBindings::FromJson(const Json& j, Carries carries, FieldContext& ctx
         if (!target) return fail("object \"" + obj->Path() + "\" has no " + b.component);
         b.info = actual->FindMethod(b.method);
         if (!b.info)
-            return fail(b.component + " has no method \"" + b.method + "\" (its methods: " + MethodList(*actual) +
-                        ")");
+            return fail(b.component + " has no method \"" + b.method +
+                        "\" (its methods: " + MethodList(*actual) + ")");
         if (auto a = item.find("args"); a != item.end()) {
             if (!a->is_array()) return fail("\"args\" must be a list of constant arguments");
             b.args = *a;
@@ -101,7 +105,8 @@ bool UiEventBindings::FromJson(const Json& j, Carries carries, FieldContext& ctx
             } else if (b.info->arity != 0) {
                 return fail(b.component + "." + b.method + " takes " + std::to_string(b.info->arity) +
                             " argument(s); this event passes " + CarriesName(carries) +
-                            (carries == Carries::Nothing ? "" : " as its one argument") + ", so give \"args\"");
+                            (carries == Carries::Nothing ? "" : " as its one argument") +
+                            ", so give \"args\"");
             }
         }
         b.target.Reset(target);
@@ -147,7 +152,9 @@ void UiEventBindings::Call(const Binding& b, const Json& args) const {
     } catch (...) {
         err = "unknown failure";
     }
-    if (!ok) Log::Error("widget call " + b.component + "." + b.method + " on \"" + c->Object().Path() + "\" failed: " + err);
+    if (!ok)
+        Log::Error("widget call " + b.component + "." + b.method + " on \"" + c->Object().Path() +
+                   "\" failed: " + err);
 }
 
 void UiEventBindings::Invoke() const {
@@ -169,7 +176,11 @@ void UiEventBindings::InvokeWith(V value) const {
     }
 }
 
-void UiEventBindings::Invoke(float value) const { InvokeWith(value); }
-void UiEventBindings::Invoke(bool value) const { InvokeWith(value); }
+void UiEventBindings::Invoke(float value) const {
+    InvokeWith(value);
+}
+void UiEventBindings::Invoke(bool value) const {
+    InvokeWith(value);
+}
 
 }  // namespace hh

@@ -44,8 +44,8 @@ private:
         std::string objectPath;  // as written, for messages and ToJson when the target is gone
         std::string component;
         std::string method;
-        Json args;             // the constant arguments (an array)
-        bool hasArgs = false;  // "args" was given
+        Json args;               // the constant arguments (an array)
+        bool hasArgs = false;    // "args" was given
         bool passValue = false;  // the event's value is the one argument
         Ref<Component> target;
         const MethodInfo* info = nullptr;

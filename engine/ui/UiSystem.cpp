@@ -11,11 +11,15 @@
 
 namespace hh {
 
-UiSystem::UiSystem(int width, int height) { SetScreenSize(width, height); }
+UiSystem::UiSystem(int width, int height) {
+    SetScreenSize(width, height);
+}
 
 UiSystem::~UiSystem() = default;
 
-UiSystem* UiSystem::Of(const Engine& engine) { return engine.GetSystem<UiSystem>(); }
+UiSystem* UiSystem::Of(const Engine& engine) {
+    return engine.GetSystem<UiSystem>();
+}
 
 void UiSystem::SetScreenSize(int width, int height) {
     width_ = std::max(1, width);
@@ -32,7 +36,8 @@ void UiSystem::SetSafeArea(const Rect& area) {
 }
 
 void UiSystem::AddCanvas(Canvas& canvas) {
-    if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
+    if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end())
+        canvases_.push_back(&canvas);
     dirty_ = true;
 }
 
@@ -268,7 +273,8 @@ void UiSystem::BeginFrame(Engine& engine) {
     if (!input) return;
     if (input->FrameNumber() == lastInputFrame_ && !warnedOrder_) {
         warnedOrder_ = true;
-        Log::Warn("UiSystem runs before the Input system: touches reach widgets a frame late (add Input first)");
+        Log::Warn(
+            "UiSystem runs before the Input system: touches reach widgets a frame late (add Input first)");
     }
     lastInputFrame_ = input->FrameNumber();
     for (int i = 0; i < input->TouchCount(); ++i) {

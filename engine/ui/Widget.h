@@ -18,9 +18,9 @@ class UiSystem;
 
 /// One finger's event as a widget sees it. Positions are screen pixels.
 struct PointerEvent {
-    int64_t finger = 0;      // touch id; the mouse is finger 0
-    Vec2 position{0.0f};     // now
-    Vec2 delta{0.0f};        // since this finger's previous event
+    int64_t finger = 0;        // touch id; the mouse is finger 0
+    Vec2 position{0.0f};       // now
+    Vec2 delta{0.0f};          // since this finger's previous event
     Vec2 pressPosition{0.0f};  // where it went down
 };
 

@@ -65,7 +65,7 @@ TEST_F(ControlsTest, OneFingerOnTheStickAndOneOnTheLookAreaAtOnce) {
     Frame();  // neither finger moves
     EXPECT_FLOAT_EQ(Controls("Horizontal1"), 0.0f);
     EXPECT_FLOAT_EQ(Virtual("Horizontal"), 1.0f);  // the stick stays pushed
-    Move(1, Vec2(140, 280));  // slides far off the stick, straight up
+    Move(1, Vec2(140, 280));                       // slides far off the stick, straight up
     Frame();
     EXPECT_NEAR(Virtual("Horizontal"), 0.0f, 1e-6);
     EXPECT_FLOAT_EQ(Virtual("Vertical"), 1.0f);

@@ -48,12 +48,20 @@ TEST_F(InputTest, AKeyTappedWithinOneFrameIsDownAndUpInThatFrame) {
 
 TEST_F(InputTest, KeyNamesRoundTrip) {
     const std::pair<const char*, Key> names[] = {
-        {"escape", Key::Escape}, {"space", Key::Space},     {"w", Key::W},        {"W", Key::W},
-        {"left shift", Key::LeftShift}, {"up", Key::Up},   {"f12", Key::F12},    {"7", Key::Digit7},
-        {"[0]", Key::Keypad0},   {"page down", Key::PageDown},
+        {"escape", Key::Escape},
+        {"space", Key::Space},
+        {"w", Key::W},
+        {"W", Key::W},
+        {"left shift", Key::LeftShift},
+        {"up", Key::Up},
+        {"f12", Key::F12},
+        {"7", Key::Digit7},
+        {"[0]", Key::Keypad0},
+        {"page down", Key::PageDown},
     };
     for (auto [name, key] : names) EXPECT_EQ(KeyFromName(name), key) << name;
-    for (int k = 1; k < kKeyCount; ++k) EXPECT_EQ(KeyFromName(KeyName(static_cast<Key>(k))), static_cast<Key>(k));
+    for (int k = 1; k < kKeyCount; ++k)
+        EXPECT_EQ(KeyFromName(KeyName(static_cast<Key>(k))), static_cast<Key>(k));
     EXPECT_EQ(KeyFromName(""), Key::None);
     EXPECT_EQ(KeyFromName("hyper"), Key::None);
 }

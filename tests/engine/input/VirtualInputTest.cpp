@@ -31,9 +31,12 @@ TEST_F(VirtualInputTest, KeysAndSticksDriveTheMovementAxes) {
         {"arrows", {InputEvent::KeyPressed(Key::Left), InputEvent::KeyPressed(Key::Down)}, -1, -1},
         {"left stick",
          {InputEvent::PadAxis(0, GamepadAxis::LeftX, 0.6f), InputEvent::PadAxis(0, GamepadAxis::LeftY, 0.0f)},
-         0.5f, 0},
+         0.5f,
+         0},
         {"the stronger of key and stick",
-         {InputEvent::KeyPressed(Key::S), InputEvent::PadAxis(0, GamepadAxis::LeftY, 0.6f)}, 0, -1},
+         {InputEvent::KeyPressed(Key::S), InputEvent::PadAxis(0, GamepadAxis::LeftY, 0.6f)},
+         0,
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -34,12 +34,30 @@ class LayoutTest : public UiFixture {};
 
 TEST_F(LayoutTest, AnchoredWidgetsKeepTheirCornersOnEveryScreen) {
     const Screen screens[] = {
-        {"1280x720, the reference", 1280, 720, {}, {1160, 20, 100, 60}, {40, 480, 200, 200}, {20, 0, 1240, 30},
+        {"1280x720, the reference",
+         1280,
+         720,
+         {},
+         {1160, 20, 100, 60},
+         {40, 480, 200, 200},
+         {20, 0, 1240, 30},
          {100, 50, 1080, 620}},
-        {"1920x1080: everything 1.5 times", 1920, 1080, {}, {1740, 30, 150, 90}, {60, 720, 300, 300},
-         {30, 0, 1860, 45}, {150, 75, 1620, 930}},
-        {"2400x1080 with 80 px notches left and right", 2400, 1080, {80, 0, 2240, 1080}, {2140, 30, 150, 90},
-         {140, 720, 300, 300}, {110, 0, 2180, 45}, {230, 75, 1940, 930}},
+        {"1920x1080: everything 1.5 times",
+         1920,
+         1080,
+         {},
+         {1740, 30, 150, 90},
+         {60, 720, 300, 300},
+         {30, 0, 1860, 45},
+         {150, 75, 1620, 930}},
+        {"2400x1080 with 80 px notches left and right",
+         2400,
+         1080,
+         {80, 0, 2240, 1080},
+         {2140, 30, 150, 90},
+         {140, 720, 300, 300},
+         {110, 0, 2180, 45},
+         {230, 75, 1940, 930}},
     };
     std::string err;
     ASSERT_TRUE(TryLoad(kScene, &err)) << err;
@@ -54,7 +72,8 @@ TEST_F(LayoutTest, AnchoredWidgetsKeepTheirCornersOnEveryScreen) {
         EXPECT_EQ(Get<RectLayout>("Canvas/Window")->ScreenRect(), s.window);
         // An object without a RectLayout fills its parent.
         EXPECT_EQ(Get<Text>("Canvas/Pause/Label")->ScreenRect(), s.pause);
-        EXPECT_FLOAT_EQ(Get<Text>("Canvas/Pause/Label")->FontPixels(), 20.0f * static_cast<float>(s.h) / 720.0f);
+        EXPECT_FLOAT_EQ(Get<Text>("Canvas/Pause/Label")->FontPixels(),
+                        20.0f * static_cast<float>(s.h) / 720.0f);
     }
 }
 
@@ -85,10 +104,10 @@ TEST_F(LayoutTest, TheScaleFollowsTheMatchBetweenWidthAndHeight) {
         float expected;
     };
     const Case cases[] = {
-        {1.0f, true, 1.5f},                              // by height: 1080 / 720
-        {0.0f, true, 1.875f},                            // by width: 2400 / 1280
-        {0.5f, true, std::sqrt(1.5f * 1.875f)},          // half way, geometrically
-        {1.0f, false, 2.0f},                             // a constant scale factor
+        {1.0f, true, 1.5f},                      // by height: 1080 / 720
+        {0.0f, true, 1.875f},                    // by width: 2400 / 1280
+        {0.5f, true, std::sqrt(1.5f * 1.875f)},  // half way, geometrically
+        {1.0f, false, 2.0f},                     // a constant scale factor
     };
     for (const Case& k : cases) {
         c.matchWidthOrHeight = k.match;

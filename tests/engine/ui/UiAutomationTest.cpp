@@ -128,7 +128,8 @@ TEST_F(UiAutomationTest, SliderAndToggleMoveAsAFingerWouldAndTellTheirListeners)
     EXPECT_TRUE(r["isOn"].get<bool>());
     EXPECT_EQ(probe->flagCalls, 1);  // already on: no change, no call
     Get<Toggle>("Canvas/Mute")->interactable = false;
-    EXPECT_NE(Error(Call(R"({"op": "toggle", "path": "Canvas/Mute"})")).find("not interactable"), std::string::npos);
+    EXPECT_NE(Error(Call(R"({"op": "toggle", "path": "Canvas/Mute"})")).find("not interactable"),
+              std::string::npos);
 }
 
 TEST_F(UiAutomationTest, AnAxisHeldByAutomationStaysUntilChanged) {

@@ -25,7 +25,8 @@ protected:
 
 TEST_F(UiEventBindingsTest, ABindingToAMissingMethodRefusesTheSceneNamingIt) {
     std::string err;
-    EXPECT_FALSE(TryLoad(WithClick(R"({"object": "Logic", "component": "Probe", "method": "OpenHelpWindw"})"), &err));
+    EXPECT_FALSE(
+        TryLoad(WithClick(R"({"object": "Logic", "component": "Probe", "method": "OpenHelpWindw"})"), &err));
     EXPECT_NE(err.find("scene scene:"), std::string::npos) << err;  // the loader names the file and line
     EXPECT_NE(err.find("Canvas/Help"), std::string::npos) << err;
     EXPECT_NE(err.find("Button.onClick"), std::string::npos) << err;
@@ -41,14 +42,17 @@ TEST_F(UiEventBindingsTest, BadBindingsAreRefusedWithWhatIsWrong) {
     };
     const Case cases[] = {
         {R"({"object": "Nobody", "component": "Probe", "method": "Hit"})", "no object at \"Nobody\""},
-        {R"({"object": "Logic", "component": "Nothing", "method": "Hit"})", "unknown component type \"Nothing\""},
+        {R"({"object": "Logic", "component": "Nothing", "method": "Hit"})",
+         "unknown component type \"Nothing\""},
         {R"({"object": "Canvas", "component": "Probe", "method": "Hit"})", "has no Probe"},
         {R"({"object": "Logic", "component": "Probe", "method": "Hit", "args": [1]})", "takes 0 argument(s)"},
         {R"({"object": "Logic", "component": "Probe", "method": "SetLevel"})", "give \"args\""},
-        {R"({"object": "Logic", "component": "Probe", "method": "Pair", "args": [1]})", "takes 2 argument(s)"},
+        {R"({"object": "Logic", "component": "Probe", "method": "Pair", "args": [1]})",
+         "takes 2 argument(s)"},
         {R"({"object": "Logic", "component": "Probe", "method": "Hit", "when": 1})", "unknown key \"when\""},
         {R"({"object": "Logic", "method": "Hit"})", "\"component\""},
-        {R"({"object": "Logic", "component": "Probe", "method": "Hit", "args": 3})", "\"args\" must be a list"},
+        {R"({"object": "Logic", "component": "Probe", "method": "Hit", "args": 3})",
+         "\"args\" must be a list"},
         {R"("Hit")", "call 0"},
     };
     for (const Case& c : cases) {
@@ -120,14 +124,15 @@ TEST_F(UiEventBindingsTest, ATemplateCopyCallsItsOwnCopyOfATargetInsideIt) {
 
 TEST_F(UiEventBindingsTest, BindingsReadBackAsWrittenAndSkipDestroyedTargets) {
     std::string err;
-    ASSERT_TRUE(TryLoad(WithClick(R"({"object": "Logic", "component": "Probe", "method": "SetLevel", "args": [3]})"),
-                        &err))
+    ASSERT_TRUE(TryLoad(
+        WithClick(R"({"object": "Logic", "component": "Probe", "method": "SetLevel", "args": [3]})"), &err))
         << err;
     Button* b = Get<Button>("Canvas/Help");
     const FieldInfo* f = te->Types().Find("Button")->FindField("onClick");
     ASSERT_NE(f, nullptr);
     Json back = f->get(*b);
-    EXPECT_EQ(back, Json::parse(R"([{"object": "Logic", "component": "Probe", "method": "SetLevel", "args": [3]}])"));
+    EXPECT_EQ(back, Json::parse(
+                        R"([{"object": "Logic", "component": "Probe", "method": "SetLevel", "args": [3]}])"));
     te->Destroy(Obj("Logic"));
     te.Frames(1);
     b->onClick.Invoke();  // the target is gone: nothing to call, nothing breaks
@@ -136,8 +141,9 @@ TEST_F(UiEventBindingsTest, BindingsReadBackAsWrittenAndSkipDestroyedTargets) {
 
 TEST_F(UiEventBindingsTest, AWrongArgumentTypeIsLoggedWhenCalledNotThrown) {
     std::string err;
-    ASSERT_TRUE(TryLoad(WithClick(R"({"object": "Logic", "component": "Probe", "method": "SetLevel", "args": ["three"]})"),
-                        &err))
+    ASSERT_TRUE(TryLoad(
+        WithClick(R"({"object": "Logic", "component": "Probe", "method": "SetLevel", "args": ["three"]})"),
+        &err))
         << err;
     Log::TakeLines();
     Get<Button>("Canvas/Help")->onClick.Invoke();

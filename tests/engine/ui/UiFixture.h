@@ -17,7 +17,9 @@
 #include "support/TestEngine.h"
 
 namespace hh {
-inline void PrintTo(const Rect& r, std::ostream* os) { *os << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}"; }
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}";
+}
 }  // namespace hh
 
 namespace hh::test {
