@@ -1,7 +1,8 @@
 #pragma once
 // The base of every drawn or touchable interface component (panels, images,
 // texts, buttons, sliders, toggles, the on-screen controls). The UiSystem lays
-// widgets out each frame under their Canvas and routes fingers to them.
+// widgets out each frame under their Canvas and routes fingers to them; a
+// widget outside every shown canvas is neither drawn nor touched.
 // A widget on an object without a RectLayout covers its parent's rectangle.
 // Hidden objects (not active in the hierarchy) and disabled widgets are left
 // out: they take no input and draw nothing.

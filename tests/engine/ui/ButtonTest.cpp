@@ -256,6 +256,28 @@ TEST_F(ButtonCoverTest, ACanvasOfHigherSortOrderLiesOnTopWhateverItsPlace) {
     EXPECT_EQ(Get<Probe>("Logic")->hits, 2);
 }
 
+TEST_F(ButtonCoverTest, ACanvasInsideAnotherIsARootOfItsOwn) {
+    std::string err;
+    ASSERT_TRUE(TryLoad(R"({"objects": [
+      {"name": "Logic", "components": [{"type": "Probe"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas", "sortOrder": 1}], "children": [
+        {"name": "Frame", "components": [{"type": "RectLayout", "sizeDelta": [10, 10]}], "children": [
+          {"name": "Popup", "components": [{"type": "Canvas", "sortOrder": 2}], "children": [
+            {"name": "Backdrop", "components": [{"type": "Panel"}]}]}]},
+        {"name": "Play", "components": [{"type": "RectLayout", "sizeDelta": [200, 100]},
+          {"type": "Button", "onClick": [{"object": "Logic", "component": "Probe", "method": "Hit"}]}]}]}]})",
+                        &err))
+        << err;
+    Frame();
+    // The inner canvas covers the whole screen, not its 10×10 parent, and lies over the later button.
+    EXPECT_EQ(Get<Panel>("Canvas/Frame/Popup/Backdrop")->ScreenRect(), (Rect{0, 0, 1280, 720}));
+    Tap(kOn);
+    EXPECT_EQ(Get<Probe>("Logic")->hits, 0);
+    Get<Canvas>("Canvas/Frame/Popup")->sortOrder = 0;
+    Tap(kOn);
+    EXPECT_EQ(Get<Probe>("Logic")->hits, 1);
+}
+
 TEST_F(ButtonCoverTest, LevelButtonsPassTheirConstantArgument) {
     std::string err;
     ASSERT_TRUE(TryLoad(R"({"objects": [
