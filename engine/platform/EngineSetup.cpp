@@ -5,6 +5,11 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputTypes.h"
+#include "engine/ui/UiAutomation.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTypes.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/nav/NavTypes.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -19,11 +24,16 @@ void RegisterEngineTypes(TypeRegistry& types) {
     RegisterNavTypes(types);
     RegisterAnimTypes(types);
     RegisterAudioTypes(types);
+    RegisterUiTypes(types);
+    RegisterInputTypes(types);
 }
 
 void SetupEngine(Engine& engine, const RunOptions& options) {
     RegisterEngineTypes(engine.Types());
-    // Order matters within a frame: physics ticks before navigation moves agents.
+    // Order matters within a frame: input before the interface routes touches,
+    // physics ticks before navigation moves agents.
+    engine.AddSystem(std::make_unique<Input>());
+    engine.AddSystem(std::make_unique<UiSystem>());
     engine.AddSystem(std::make_unique<PhysicsSystem>(engine));
     engine.AddSystem(std::make_unique<NavSystem>(engine));
     engine.AddSystem(std::make_unique<AnimationSystem>());
@@ -32,7 +42,7 @@ void SetupEngine(Engine& engine, const RunOptions& options) {
 
 void RegisterEngineAutomation(Engine& engine, AutomationOps& ops) {
     (void)engine;
-    (void)ops;
+    RegisterUiAutomation(ops);
 }
 
 }  // namespace hh
