@@ -34,7 +34,7 @@ struct JsonError {
 /// nlohmann::json::parse does.
 class JsonDoc {
 public:
-    static constexpr int kMaxDepth = 256;                       // nested arrays/objects; deeper is refused
+    static constexpr int kMaxDepth = 256;                          // nested arrays/objects; deeper is refused
     static constexpr std::size_t kMaxSize = std::size_t{1} << 30;  // bytes; positions are 32-bit
 
     /// Parses UTF-8 text. On failure returns nullopt and, if `error` is not null, fills it in.
@@ -65,7 +65,10 @@ private:
         std::uint32_t linkCount;
         Kind kind;
     };
-    // One child of an array (in index order) or object (sorted by key for binary search).
+    // Objects up to this many members keep their links in document order and are searched
+    // linearly; larger ones are sorted by key for binary search.
+    static constexpr std::uint32_t kLinearMembers = 16;
+    // One child of an array (in index order) or object (see kLinearMembers).
     struct Link {
         std::uint32_t keyOffset;  // into keys; objects only
         std::uint32_t keyLength;
