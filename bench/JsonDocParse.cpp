@@ -68,7 +68,7 @@ Timing Measure(int runs, ParseFn&& parse) {
         const auto t1 = std::chrono::steady_clock::now();
         if (!tree) std::exit(1);
         tree.reset();
-        void* settle = std::malloc(4096);
+        void* volatile settle = std::malloc(4096);  // volatile: the compiler may not drop the pair
         std::free(settle);
         const auto t2 = std::chrono::steady_clock::now();
         timing.parse.push_back(Ms(t0, t1));

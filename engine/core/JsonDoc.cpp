@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <iterator>
+#include <memory>
 #include <new>
 
 namespace hh {
@@ -130,6 +130,14 @@ std::string Describe(const char* at, const char* end) {
     return Quote(std::string_view(at, static_cast<std::size_t>(n)), '\'');
 }
 
+// Every value is parsed into a fresh null slot; building it there skips nlohmann's
+// assign-by-swap, which costs a temporary and two destructor calls per value.
+template <typename T>
+void Put(Json& slot, T&& value) {
+    std::destroy_at(&slot);
+    std::construct_at(&slot, std::forward<T>(value));
+}
+
 }  // namespace
 
 // Recursive descent straight into nlohmann::json, recording a node per value as it goes. Depth is
@@ -151,7 +159,9 @@ public:
             lineStart = p;  // the mark is invisible in editors, so columns start after it
         }
         // Scenes run about 10-15 bytes per value; starting near that spares most regrowth copies.
-        const std::size_t expectedValues = static_cast<std::size_t>(end - p) / 12 + 1;
+        // Capped so a huge or mostly blank input does not reserve far more than it needs.
+        constexpr std::size_t kMaxReserved = std::size_t{1} << 18;
+        const std::size_t expectedValues = std::min(static_cast<std::size_t>(end - p) / 12 + 1, kMaxReserved);
         doc.nodes.reserve(expectedValues);
         doc.links.reserve(expectedValues);
         if (!SkipSpace() || !ParseValue(doc.root)) return false;
@@ -206,8 +216,8 @@ private:
         }
     }
 
-    // Comments hold any UTF-8 text but, as strings, no control characters other than tab: a stray
-    // NUL or invalid byte means the file is damaged or not UTF-8, which the designer should hear about.
+    // Comments hold any UTF-8 text but no control character other than tab: a stray NUL or invalid
+    // byte means the file is damaged or not UTF-8, which the designer should hear about.
     bool CheckCommentByte() {
         const unsigned char c = Byte(p);
         if (c < 0x20) return Fail(p, "control character U+" + Hex(c, 4) + " in comment");
@@ -267,7 +277,7 @@ private:
 
     std::uint32_t AddNode(Kind kind) {
         const auto index = static_cast<std::uint32_t>(doc.nodes.size());
-        doc.nodes.push_back(Node{line, Column(), 0, 0, kind});
+        doc.nodes.push_back(Node{line, Column(), 0, 0, static_cast<std::uint32_t>(kind)});
         return index;
     }
 
@@ -280,7 +290,7 @@ private:
                 return ParseArray(out);
             case '"': {
                 AddNode(Kind::Scalar);
-                out = Json::string_t();
+                Put(out, Json::value_t::string);
                 return ParseString(out.get_ref<Json::string_t&>());
             }
             case '-':
@@ -311,7 +321,7 @@ private:
         while (p < end && IsWordChar(*p)) ++p;
         const std::string_view word(start, static_cast<std::size_t>(p - start));
         if (word == "true" || word == "false" || word == "null") {
-            out = word == "null" ? Json(nullptr) : Json(word == "true");
+            if (word != "null") Put(out, word == "true");
             return true;
         }
         return Fail(start,
@@ -328,10 +338,15 @@ private:
 
     void CloseContainer(std::uint32_t nodeIndex, std::size_t firstPending) {
         Node& node = doc.nodes[nodeIndex];
-        node.firstLink = static_cast<std::uint32_t>(doc.links.size());
-        node.linkCount = static_cast<std::uint32_t>(pending.size() - firstPending);
-        doc.links.insert(doc.links.end(), pending.begin() + static_cast<std::ptrdiff_t>(firstPending),
-                         pending.end());
+        const std::size_t count = pending.size() - firstPending;
+        node.count = static_cast<std::uint32_t>(count);
+        if (static_cast<Kind>(node.kind) == Kind::Array && doc.nodes.size() == nodeIndex + 1 + count) {
+            node.kind = static_cast<std::uint32_t>(Kind::ScalarArray);
+        } else {
+            node.firstLink = static_cast<std::uint32_t>(doc.links.size());
+            doc.links.insert(doc.links.end(), pending.begin() + static_cast<std::ptrdiff_t>(firstPending),
+                             pending.end());
+        }
         pending.resize(firstPending);
         --depth;
     }
@@ -340,26 +355,21 @@ private:
         if (!EnterContainer()) return false;
         const std::uint32_t nodeIndex = AddNode(Kind::Array);
         const std::size_t firstPending = pending.size();
-        const std::size_t firstItem = items.size();
+        Put(out, Json::value_t::array);  // not Json::array(): that goes through initializer lists
+        auto& items = out.get_ref<Json::array_t&>();
         ++p;
         if (!SkipSpace()) return false;
         if (p < end && *p == ']') {
             ++p;
-            out = Json(Json::value_t::array);  // not Json::array(): that goes through initializer lists
             CloseContainer(nodeIndex, firstPending);
             return true;
         }
+        items.reserve(kFirstArrayCapacity);
         for (;;) {
             pending.push_back(Link{0, 0, static_cast<std::uint32_t>(doc.nodes.size())});
-            Json item;
-            if (!ParseValue(item) || !SkipSpace()) return false;
-            items.push_back(std::move(item));
+            if (!ParseValue(items.emplace_back()) || !SkipSpace()) return false;
             if (p < end && *p == ']') {
                 ++p;
-                // Moved in at the end so each array is allocated once, at its size.
-                const auto first = items.begin() + static_cast<std::ptrdiff_t>(firstItem);
-                out = Json::array_t(std::make_move_iterator(first), std::make_move_iterator(items.end()));
-                items.erase(first, items.end());
                 CloseContainer(nodeIndex, firstPending);
                 return true;
             }
@@ -381,7 +391,7 @@ private:
         if (!EnterContainer()) return false;
         const std::uint32_t nodeIndex = AddNode(Kind::Object);
         const std::size_t firstPending = pending.size();
-        out = Json(Json::value_t::object);
+        Put(out, Json::value_t::object);
         auto& members = out.get_ref<Json::object_t&>();
         ++p;
         if (!SkipSpace()) return false;
@@ -617,11 +627,11 @@ private:
         if (!isFloat && !overflow) {
             constexpr std::uint64_t kMostNegative = std::uint64_t{1} << 63;  // magnitude of INT64_MIN
             if (!negative) {
-                out = magnitude;
+                Put(out, magnitude);
                 return true;
             }
             if (magnitude <= kMostNegative) {
-                out = magnitude == kMostNegative ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+                Put(out, magnitude == kMostNegative ? INT64_MIN : -static_cast<std::int64_t>(magnitude));
                 return true;
             }
         }
@@ -634,7 +644,7 @@ private:
             double value = static_cast<double>(mantissa);
             if (mantissa != 0)
                 value = exponent10 < 0 ? value / kPowersOf10[-exponent10] : value * kPowersOf10[exponent10];
-            out = negative ? -value : value;
+            Put(out, negative ? -value : value);
             return true;
         }
         // strtod reads the C locale's decimal point; swap it in if the program changed locale.
@@ -644,10 +654,12 @@ private:
         const double value = std::strtod(number.c_str(), nullptr);
         if (!std::isfinite(value))
             return Fail(start, "number out of range: " + Quote(text, '\'') + " overflows a double");
-        out = value;
+        Put(out, value);
         return true;
     }
 
+    // Most of a scene's arrays are vectors of 3 or 4 numbers: one allocation, no regrowth.
+    static constexpr std::size_t kFirstArrayCapacity = 4;
     static constexpr bool kExactDoubleArithmetic = FLT_EVAL_METHOD == 0;      // not x87's extended precision
     static constexpr std::uint64_t kMantissaLimit = 100'000'000'000'000'000;  // 1e17: room for one more digit
     static constexpr double kPowersOf10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -666,7 +678,6 @@ private:
     std::string key;            // reused for every object key
     std::string number;         // reused for strtod's NUL-terminated copy
     std::vector<Link> pending;  // children of the containers being parsed, innermost last
-    std::vector<Json> items;    // items of the arrays being parsed, innermost last
 };
 
 std::optional<JsonDoc> JsonDoc::Parse(std::string_view text, JsonError* error) {
@@ -726,26 +737,32 @@ const JsonDoc::Node* JsonDoc::Find(std::string_view jsonPointer) const {
         const std::string_view raw =
             jsonPointer.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
         if (!UnescapeToken(raw, token)) return node;
+        const Kind kind = static_cast<Kind>(node->kind);
         const Link* first = links.data() + node->firstLink;
-        const Link* last = first + node->linkCount;
+        const Link* last = first + node->count;
         const Link* found = nullptr;
-        if (node->kind == Kind::Object) {
+        std::uint32_t index = 0;
+        if (kind == Kind::ScalarArray) {
+            // The item is a scalar: whatever the pointer says after it, it is the nearest value.
+            return ParseIndex(token, node->count, index) ? node + 1 + index : node;
+        }
+        if (kind == Kind::Object) {
             const std::string_view keyPool = keys;
             const auto keyOf = [&](const Link& link) {
                 return keyPool.substr(link.keyOffset, link.keyLength);
             };
-            if (node->linkCount <= kLinearMembers) {
-                found = std::find_if(first, last, [&](const Link& link) { return keyOf(link) == token; });
+            if (node->count <= kLinearMembers) {
+                const Link* at =
+                    std::find_if(first, last, [&](const Link& link) { return keyOf(link) == token; });
+                if (at != last) found = at;
             } else {
-                found =
+                const Link* at =
                     std::lower_bound(first, last, std::string_view(token),
                                      [&](const Link& link, std::string_view k) { return keyOf(link) < k; });
+                if (at != last && keyOf(*at) == token) found = at;
             }
-            if (found != last && keyOf(*found) != token) found = last;
-            if (found == last) found = nullptr;
-        } else if (node->kind == Kind::Array) {
-            std::uint32_t index = 0;
-            if (ParseIndex(token, node->linkCount, index)) found = first + index;
+        } else if (kind == Kind::Array) {
+            if (ParseIndex(token, node->count, index)) found = first + index;
         }
         if (found == nullptr) return node;
         node = &nodes[found->node];

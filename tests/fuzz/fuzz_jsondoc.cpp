@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/JsonDoc.h"
 
@@ -55,23 +56,67 @@ std::string EscapeToken(const std::string& key) {
     return out;
 }
 
-// Every value's line lies in the document, and no child starts before its container.
+// Byte offset of each line's start; LF, CRLF and a lone CR end a line, as JsonDoc counts them.
+std::vector<std::size_t> LineStarts(std::string_view text) {
+    std::vector<std::size_t> starts{0};
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") starts[0] = 3;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (text[i] == '\n' || text[i] == '\r') starts.push_back(i + 1);
+    }
+    return starts;
+}
+
+// The first byte of the value at (line, column): columns count code points.
+char CharAt(std::string_view text, const std::vector<std::size_t>& lineStarts, int line, int column) {
+    std::size_t at = lineStarts[static_cast<std::size_t>(line - 1)];
+    for (int c = 1; c < column; ++c) {
+        Check(at < text.size(), "column past the end of the text");
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    Check(at < text.size(), "position past the end of the text");
+    return text[at];
+}
+
+bool StartsValue(const Json& value, char c) {
+    switch (value.type()) {
+        case Json::value_t::object:
+            return c == '{';
+        case Json::value_t::array:
+            return c == '[';
+        case Json::value_t::string:
+            return c == '"';
+        case Json::value_t::boolean:
+            return c == (value.get<bool>() ? 't' : 'f');
+        case Json::value_t::null:
+            return c == 'n';
+        default:
+            return c == '-' || (c >= '0' && c <= '9');
+    }
+}
+
+// Every value's line and column point at the value's first character, and no child starts before
+// its container.
 void CheckLines(const hh::JsonDoc& doc, const Json& value, const std::string& pointer, int parentLine,
-                int lineCount, int& budget) {
+                std::string_view text, const std::vector<std::size_t>& lineStarts, int& budget) {
     if (--budget < 0) return;
     const int line = doc.LineOf(pointer);
-    Check(line >= parentLine && line <= lineCount, "line out of range at", pointer);
+    Check(line >= parentLine && static_cast<std::size_t>(line) <= lineStarts.size(), "line out of range at",
+          pointer);
     const hh::JsonError at = doc.ErrorAt(pointer, "");
     Check(at.line == line && at.column >= 1, "ErrorAt disagrees with LineOf at", pointer);
+    Check(StartsValue(value, CharAt(text, lineStarts, at.line, at.column)),
+          "position is not the value's start at", pointer);
     if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it) {
-            CheckLines(doc, *it, pointer + "/" + EscapeToken(it.key()), line, lineCount, budget);
+            CheckLines(doc, *it, pointer + "/" + EscapeToken(it.key()), line, text, lineStarts, budget);
         }
     } else if (value.is_array()) {
         int previous = line;
         for (std::size_t i = 0; i < value.size(); ++i) {
             const std::string item = pointer + "/" + std::to_string(i);
-            CheckLines(doc, value[i], item, line, lineCount, budget);
+            CheckLines(doc, value[i], item, line, text, lineStarts, budget);
             const int itemLine = doc.LineOf(item);
             Check(itemLine >= previous, "array items out of line order at", item);
             previous = itemLine;
@@ -115,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!reference.is_discarded(), "accepted what nlohmann refuses");
     Check(doc->Root() == reference && SameTypes(doc->Root(), reference), "tree differs from nlohmann's");
     int budget = 20000;
-    CheckLines(*doc, doc->Root(), "", 1, lineCount, budget);
+    CheckLines(*doc, doc->Root(), "", 1, text, LineStarts(text), budget);
 
     // What we accept must be valid UTF-8 throughout (dump throws otherwise) and read back the same.
     std::string dumped;

@@ -518,6 +518,72 @@ TEST(JsonDocTest, LinesAfterCrLfAndLoneCr) {
     EXPECT_EQ(doc.LineOf("/3"), 7);
 }
 
+// Walks every value and checks that its recorded line and column land on its first character.
+void ExpectPositionsAtValueStarts(const JsonDoc& doc, std::string_view text) {
+    std::vector<std::size_t> lineStarts{
+        text.substr(0, 3) == "\xEF\xBB\xBF" ? 3u : 0u};  // columns start after a BOM
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (text[i] == '\n' || text[i] == '\r') lineStarts.push_back(i + 1);
+    }
+    const auto visit = [&](const auto& self, const Json& value, const std::string& pointer) -> void {
+        const JsonError at = doc.ErrorAt(pointer, "");
+        ASSERT_GE(at.line, 1) << pointer;
+        ASSERT_LE(static_cast<std::size_t>(at.line), lineStarts.size()) << pointer;
+        std::size_t offset = lineStarts[static_cast<std::size_t>(at.line - 1)];
+        for (int column = 1; column < at.column; ++column) {
+            ++offset;
+            while (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80)
+                ++offset;
+        }
+        ASSERT_LT(offset, text.size()) << pointer;
+        const char first = text[offset];
+        switch (value.type()) {
+            case Json::value_t::object:
+                EXPECT_EQ(first, '{') << pointer;
+                break;
+            case Json::value_t::array:
+                EXPECT_EQ(first, '[') << pointer;
+                break;
+            case Json::value_t::string:
+                EXPECT_EQ(first, '"') << pointer;
+                break;
+            case Json::value_t::boolean:
+                EXPECT_EQ(first, value.get<bool>() ? 't' : 'f') << pointer;
+                break;
+            case Json::value_t::null:
+                EXPECT_EQ(first, 'n') << pointer;
+                break;
+            default:
+                EXPECT_TRUE(first == '-' || (first >= '0' && first <= '9')) << pointer << ": " << first;
+        }
+        if (value.is_object()) {
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                std::string token;
+                for (const char c : it.key()) token += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+                self(self, *it, pointer + "/" + token);
+            }
+        } else if (value.is_array()) {
+            for (std::size_t i = 0; i < value.size(); ++i)
+                self(self, value[i], pointer + "/" + std::to_string(i));
+        }
+    };
+    visit(visit, doc.Root(), "");
+}
+
+TEST(JsonDocTest, EveryValuesPositionIsItsFirstCharacter) {
+    const std::string texts[] = {
+        kScene,
+        "\xEF\xBB\xBF[1, /* \xC3\xA9\xC3\xA9 */ {\"\xF0\x9F\x98\x80\": [true, null]}, \"\xE2\x82\xAC\", -5]",
+        "{\"a\":\r\n [1,\r2,\n3], \"b\" : // c\xC3\xA9\n false}",
+        "\t[\t\"x\",\t{\"y\":\t\"\\u00e9\", \"z\": [[], {}, 0.5e3]}]",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        ExpectPositionsAtValueStarts(ParseOrFail(text), text);
+    }
+}
+
 TEST(JsonDocTest, ErrorAtGivesLineAndColumnOfTheValue) {
     const JsonDoc doc = ParseOrFail(kScene);
     const JsonError error = doc.ErrorAt("/objects/0/components/1/code", "expected a string");
@@ -571,6 +637,7 @@ TEST(JsonDocTest, LargeSceneMatchesAndKnowsEveryObjectsLine) {
     text += "  ]\n}\n";
     const JsonDoc doc = ParseOrFail(text);
     ExpectSameTree(doc.Root(), Json::parse(text));
+    ExpectPositionsAtValueStarts(doc, text);
     for (int i : {0, 1, 2, 999, 1998, 1999}) {
         const std::string object = "/objects/" + std::to_string(i);
         EXPECT_EQ(doc.LineOf(object), objectLines[static_cast<std::size_t>(i)]) << object;
