@@ -310,7 +310,8 @@ const BadCase kBadCases[] = {
     {"NonAsciiOutsideString", "[\xC3\xA9]", 1, 2, "expected a value, found '\xC3\xA9'"},
     {"TrailingGarbage", "{} x", 1, 4, "unexpected 'x' after the end of the document"},
     {"TwoRoots", "1 2", 1, 3, "after the end of the document"},
-    {"NulAfterRoot", "7095516\0\0}"s, 1, 8, "unexpected control character U+0000 after the end"},  // fuzz
+    {"NulAfterRoot", "7095516\0\0}"s, 1, 8,
+     "unexpected control character U+0000 after the end"},  // fuzzing: nlohmann stops at a NUL
     {"ControlCharAtRoot", "\x01", 1, 1, "expected a value, found control character U+0001"},
     {"UnterminatedBlockComment", "[1, /* note\n 2]", 1, 5, "unterminated comment"},
     {"LoneSlash", "[1 / 2]", 1, 4, "expected '//' or '/*'"},
