@@ -160,15 +160,24 @@ TEST(JsonDocTest, DecimalsReadAsTheSameDoubleAsStrtod) {
         state = state * 6364136223846793005u + 1442695040888963407u;
         return state >> 33;
     };
+    const auto digits = [&](std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i) out += static_cast<char>('0' + next() % 10);
+        return out;
+    };
     for (int i = 0; i < 3000; ++i) {
-        std::string digits = std::to_string(next() % 1000000000) + std::to_string(next() % 1000000000);
-        digits.resize(1 + next() % digits.size());
-        std::string text = (next() % 2 ? "-" : "") + digits;
-        const std::size_t dot = next() % (text.size() + 1);
-        if (dot > 1 && dot < text.size() && text.back() != '-') text.insert(dot, ".");
-        if (text.size() > 1 && text[0] == '0' && text[1] != '.') text.erase(0, 1);
-        if (text.size() > 2 && text[0] == '-' && text[1] == '0' && text[2] != '.') text.erase(1, 1);
-        if (next() % 2) text += "e" + std::to_string(static_cast<int>(next() % 70) - 35);
+        // Up to 21 integer digits and 20 fraction digits: both sides of the 2^53 mantissa limit.
+        std::string text = next() % 2 ? "-" : "";
+        text +=
+            next() % 8 == 0 ? std::string("0") : static_cast<char>('1' + next() % 9) + digits(next() % 21);
+        if (next() % 2) {  // appended piece by piece: GCC 12 -O3 falsely warns on "literal" + string
+            text += '.';
+            text += digits(1 + next() % 20);
+        }
+        if (next() % 2) {
+            text += 'e';
+            text += std::to_string(static_cast<int>(next() % 70) - 35);
+        }
         texts.push_back(text);
     }
     for (const std::string& text : texts) {
