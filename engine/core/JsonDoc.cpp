@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
 
 namespace hh {
@@ -22,11 +24,15 @@ constexpr std::array<bool, 256> MakePlainTable() {
 }
 constexpr std::array<bool, 256> kPlain = MakePlainTable();
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 bool IsWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$';
 }
-unsigned char Byte(const char* p) { return static_cast<unsigned char>(*p); }
+unsigned char Byte(const char* p) {
+    return static_cast<unsigned char>(*p);
+}
 
 // Length of the well-formed UTF-8 sequence at p (lead byte >= 0x80), or 0 when it is overlong, a
 // surrogate, above U+10FFFF or cut short.
@@ -124,6 +130,14 @@ std::string Describe(const char* at, const char* end) {
     return Quote(std::string_view(at, static_cast<std::size_t>(n)), '\'');
 }
 
+// Every value is parsed into a fresh null slot; building it there skips nlohmann's
+// assign-by-swap, which costs a temporary and two destructor calls per value.
+template <typename T>
+void Put(Json& slot, T&& value) {
+    std::destroy_at(&slot);
+    std::construct_at(&slot, std::forward<T>(value));
+}
+
 }  // namespace
 
 // Recursive descent straight into nlohmann::json, recording a node per value as it goes. Depth is
@@ -144,6 +158,12 @@ public:
             p += 3;
             lineStart = p;  // the mark is invisible in editors, so columns start after it
         }
+        // Scenes run about 10-15 bytes per value; starting near that spares most regrowth copies.
+        // Capped so a huge or mostly blank input does not reserve far more than it needs.
+        constexpr std::size_t kMaxReserved = std::size_t{1} << 18;
+        const std::size_t expectedValues = std::min(static_cast<std::size_t>(end - p) / 12 + 1, kMaxReserved);
+        doc.nodes.reserve(expectedValues);
+        doc.links.reserve(expectedValues);
         if (!SkipSpace() || !ParseValue(doc.root)) return false;
         if (!SkipSpace()) return false;
         if (p != end) return Fail(p, "unexpected " + Describe(p, end) + " after the end of the document");
@@ -166,19 +186,13 @@ private:
     void NewLine() {
         ++line;
         lineStart = p;
+        lineContinuationBytes = 0;
     }
 
-    // Column of `at`, counting on from the last value's start: value starts only move forward, so
-    // the whole parse reads each byte here at most once (a minified 1 MB line stays linear).
-    int ValueColumn(const char* at) {
-        if (columnLineStart != lineStart) {
-            columnLineStart = lineStart;
-            columnPos = lineStart;
-            column = 1;
-        }
-        for (; columnPos < at; ++columnPos) column += (Byte(columnPos) & 0xC0) != 0x80;
-        return column;
-    }
+    // Column of p in code points: every byte before p on this line has been read, and the readers
+    // of strings and comments (the only places multi-byte characters may be) count the UTF-8
+    // continuation bytes they pass.
+    int Column() const { return static_cast<int>(p - lineStart - lineContinuationBytes) + 1; }
 
     bool SkipSpace() {
         for (;;) {
@@ -202,11 +216,11 @@ private:
         }
     }
 
-    // Comments hold any UTF-8 text but no control characters other than tab: a stray NUL or
-    // invalid byte means the file is damaged or not UTF-8, which the designer should hear about.
+    // Comments hold any UTF-8 text but no control character other than tab: a stray NUL or invalid
+    // byte means the file is damaged or not UTF-8, which the designer should hear about.
     bool CheckCommentByte() {
         const unsigned char c = Byte(p);
-        if (c < 0x20 || c == 0x7F) return Fail(p, "control character U+" + Hex(c, 4) + " in comment");
+        if (c < 0x20) return Fail(p, "control character U+" + Hex(c, 4) + " in comment");
         if (c < 0x80) {
             ++p;
             return true;
@@ -214,13 +228,15 @@ private:
         const int n = Utf8SequenceLength(p, end);
         if (n == 0) return Fail(p, "invalid UTF-8 (byte 0x" + Hex(c, 2) + ") in comment");
         p += n;
+        lineContinuationBytes += n - 1;
         return true;
     }
 
     bool SkipComment() {
         const char* start = p;
         if (end - p < 2 || (p[1] != '/' && p[1] != '*')) {
-            return Fail(p, "expected '//' or '/*' to start a comment, found '/' then " + Describe(p + 1, end));
+            return Fail(p,
+                        "expected '//' or '/*' to start a comment, found '/' then " + Describe(p + 1, end));
         }
         if (p[1] == '/') {
             p += 2;
@@ -237,7 +253,8 @@ private:
         const char* startLineStart = lineStart;
         p += 2;
         for (;;) {
-            if (p == end) return FailAt(startLine, startLineStart, start, "unterminated comment: '/*' without '*/'");
+            if (p == end)
+                return FailAt(startLine, startLineStart, start, "unterminated comment: '/*' without '*/'");
             const char c = *p;
             if (c == '*' && end - p >= 2 && p[1] == '/') {
                 p += 2;
@@ -260,7 +277,7 @@ private:
 
     std::uint32_t AddNode(Kind kind) {
         const auto index = static_cast<std::uint32_t>(doc.nodes.size());
-        doc.nodes.push_back(Node{line, ValueColumn(p), 0, 0, kind});
+        doc.nodes.push_back(Node{line, Column(), 0, 0, static_cast<std::uint32_t>(kind)});
         return index;
     }
 
@@ -273,7 +290,7 @@ private:
                 return ParseArray(out);
             case '"': {
                 AddNode(Kind::Scalar);
-                out = Json::string_t();
+                Put(out, Json::value_t::string);
                 return ParseString(out.get_ref<Json::string_t&>());
             }
             case '-':
@@ -304,11 +321,12 @@ private:
         while (p < end && IsWordChar(*p)) ++p;
         const std::string_view word(start, static_cast<std::size_t>(p - start));
         if (word == "true" || word == "false" || word == "null") {
-            out = word == "null" ? Json(nullptr) : Json(word == "true");
+            if (word != "null") Put(out, word == "true");
             return true;
         }
-        return Fail(start, "unknown word " + Quote(word, '\'') +
-                               "; expected a value (true, false, null, a number, or a string in double quotes)");
+        return Fail(start,
+                    "unknown word " + Quote(word, '\'') +
+                        "; expected a value (true, false, null, a number, or a string in double quotes)");
     }
 
     bool EnterContainer() {
@@ -320,10 +338,15 @@ private:
 
     void CloseContainer(std::uint32_t nodeIndex, std::size_t firstPending) {
         Node& node = doc.nodes[nodeIndex];
-        node.firstLink = static_cast<std::uint32_t>(doc.links.size());
-        node.linkCount = static_cast<std::uint32_t>(pending.size() - firstPending);
-        doc.links.insert(doc.links.end(), pending.begin() + static_cast<std::ptrdiff_t>(firstPending),
-                         pending.end());
+        const std::size_t count = pending.size() - firstPending;
+        node.count = static_cast<std::uint32_t>(count);
+        if (static_cast<Kind>(node.kind) == Kind::Array && doc.nodes.size() == nodeIndex + 1 + count) {
+            node.kind = static_cast<std::uint32_t>(Kind::ScalarArray);
+        } else {
+            node.firstLink = static_cast<std::uint32_t>(doc.links.size());
+            doc.links.insert(doc.links.end(), pending.begin() + static_cast<std::ptrdiff_t>(firstPending),
+                             pending.end());
+        }
         pending.resize(firstPending);
         --depth;
     }
@@ -332,7 +355,7 @@ private:
         if (!EnterContainer()) return false;
         const std::uint32_t nodeIndex = AddNode(Kind::Array);
         const std::size_t firstPending = pending.size();
-        out = Json::array();
+        Put(out, Json::value_t::array);  // not Json::array(): that goes through initializer lists
         auto& items = out.get_ref<Json::array_t&>();
         ++p;
         if (!SkipSpace()) return false;
@@ -341,10 +364,10 @@ private:
             CloseContainer(nodeIndex, firstPending);
             return true;
         }
+        items.reserve(kFirstArrayCapacity);
         for (;;) {
             pending.push_back(Link{0, 0, static_cast<std::uint32_t>(doc.nodes.size())});
-            items.emplace_back();
-            if (!ParseValue(items.back()) || !SkipSpace()) return false;
+            if (!ParseValue(items.emplace_back()) || !SkipSpace()) return false;
             if (p < end && *p == ']') {
                 ++p;
                 CloseContainer(nodeIndex, firstPending);
@@ -368,7 +391,7 @@ private:
         if (!EnterContainer()) return false;
         const std::uint32_t nodeIndex = AddNode(Kind::Object);
         const std::size_t firstPending = pending.size();
-        out = Json::object();
+        Put(out, Json::value_t::object);
         auto& members = out.get_ref<Json::object_t&>();
         ++p;
         if (!SkipSpace()) return false;
@@ -379,14 +402,15 @@ private:
         }
         for (;;) {
             if (p == end || *p != '"') {
-                if (p < end && *p == '\'') return Fail(p, "object keys need double quotes, not single quotes");
+                if (p < end && *p == '\'')
+                    return Fail(p, "object keys need double quotes, not single quotes");
                 return Fail(p, "expected '\"' to start an object key, found " + Describe(p, end));
             }
             const char* keyStart = p;
             key.clear();
             if (!ParseString(key)) return false;
-            auto at = members.lower_bound(key);
-            if (at != members.end() && at->first == key) {
+            const auto [at, inserted] = members.try_emplace(key);
+            if (!inserted) {
                 int firstLine = 0;
                 for (std::size_t i = firstPending; i < pending.size(); ++i) {
                     const Link& link = pending[i];
@@ -403,8 +427,8 @@ private:
             }
             ++p;
             if (!SkipSpace()) return false;
-            at = members.emplace_hint(at, key, nullptr);
-            pending.push_back(Link{static_cast<std::uint32_t>(doc.keys.size()), static_cast<std::uint32_t>(key.size()),
+            pending.push_back(Link{static_cast<std::uint32_t>(doc.keys.size()),
+                                   static_cast<std::uint32_t>(key.size()),
                                    static_cast<std::uint32_t>(doc.nodes.size())});
             doc.keys += key;
             if (!ParseValue(at->second) || !SkipSpace()) return false;
@@ -429,6 +453,7 @@ private:
     }
 
     void SortMembers(std::size_t firstPending) {
+        if (pending.size() - firstPending <= kLinearMembers) return;
         const std::string_view keys = doc.keys;
         std::sort(pending.begin() + static_cast<std::ptrdiff_t>(firstPending), pending.end(),
                   [keys](const Link& a, const Link& b) {
@@ -461,14 +486,30 @@ private:
         const char* escape = p;
         if (end - p < 2) return Fail(escape, "unterminated string: input ends inside an escape");
         switch (p[1]) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'u': {
                 std::uint32_t cp;
                 if (!ParseHex4(p + 2, cp)) return Fail(escape, "expected 4 hex digits after '\\u'");
@@ -479,8 +520,8 @@ private:
                 }
                 if (cp >= 0xD800 && cp <= 0xDBFF) {
                     std::uint32_t low = 0;
-                    if (end - p < 6 || p[0] != '\\' || p[1] != 'u' || !ParseHex4(p + 2, low) || low < 0xDC00 ||
-                        low > 0xDFFF) {
+                    if (end - p < 6 || p[0] != '\\' || p[1] != 'u' || !ParseHex4(p + 2, low) ||
+                        low < 0xDC00 || low > 0xDFFF) {
                         return Fail(escape, "lone high surrogate \\u" + Hex(cp, 4) +
                                                 " (it must be followed by a \\uDC00-\\uDFFF escape)");
                     }
@@ -493,7 +534,7 @@ private:
             default: {
                 const unsigned char c = Byte(p + 1);
                 const std::string what = c > 0x20 && c < 0x7F ? "'\\" + std::string(1, p[1]) + "'"
-                                                               : "'\\' followed by " + Describe(p + 1, end);
+                                                              : "'\\' followed by " + Describe(p + 1, end);
                 return Fail(escape, "invalid escape " + what +
                                         " in string (valid: \\\" \\\\ \\/ \\b \\f \\n \\r \\t \\uXXXX)");
             }
@@ -514,6 +555,7 @@ private:
                     const int n = Utf8SequenceLength(p, end);
                     if (n == 0) return Fail(p, "invalid UTF-8 (byte 0x" + Hex(Byte(p), 2) + ") in string");
                     p += n;
+                    lineContinuationBytes += n - 1;
                 } else {
                     break;
                 }
@@ -528,7 +570,8 @@ private:
             if (c == '\\') {
                 if (!ParseEscape(out)) return false;
             } else if (c == '\n' || c == '\r') {
-                return Fail(p, "line break inside a string (missing closing '\"'? write a line break as \\n)");
+                return Fail(p,
+                            "line break inside a string (missing closing '\"'? write a line break as \\n)");
             } else {
                 return Fail(p, "control character U+" + Hex(Byte(p), 4) + " in string (write it as \\u" +
                                    Hex(Byte(p), 4) + ")");
@@ -544,7 +587,7 @@ private:
         if (*p == '0' && end - p >= 2 && IsDigit(p[1])) {
             return Fail(start, "numbers cannot have leading zeros");
         }
-        std::uint64_t magnitude = 0;
+        std::uint64_t magnitude = 0;  // the integer part, exact unless overflow
         bool overflow = false;
         for (; p < end && IsDigit(*p); ++p) {
             const auto digit = static_cast<std::uint64_t>(*p - '0');
@@ -552,40 +595,76 @@ private:
             magnitude = magnitude * 10 + digit;
         }
         bool isFloat = false;
+        std::uint64_t mantissa = magnitude;  // all digits, integer and fraction, while exact
+        bool mantissaExact = !overflow;
+        int exponent10 = 0;
         if (p < end && *p == '.') {
             ++p;
             if (p == end || !IsDigit(*p)) {
                 return Fail(p, "expected a digit after the decimal point, found " + Describe(p, end));
             }
-            while (p < end && IsDigit(*p)) ++p;
+            for (; p < end && IsDigit(*p); ++p) {
+                if (mantissa >= kMantissaLimit) {
+                    mantissaExact = false;
+                    continue;
+                }
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+                --exponent10;
+            }
             isFloat = true;
         }
         if (p < end && (*p == 'e' || *p == 'E')) {
             ++p;
+            const bool negativeExponent = p < end && *p == '-';
             if (p < end && (*p == '+' || *p == '-')) ++p;
-            if (p == end || !IsDigit(*p)) return Fail(p, "expected a digit in the exponent, found " + Describe(p, end));
-            while (p < end && IsDigit(*p)) ++p;
+            if (p == end || !IsDigit(*p))
+                return Fail(p, "expected a digit in the exponent, found " + Describe(p, end));
+            int exponent = 0;
+            for (; p < end && IsDigit(*p); ++p) exponent = std::min(exponent * 10 + (*p - '0'), 1'000'000);
+            exponent10 += negativeExponent ? -exponent : exponent;
             isFloat = true;
         }
         if (!isFloat && !overflow) {
             constexpr std::uint64_t kMostNegative = std::uint64_t{1} << 63;  // magnitude of INT64_MIN
             if (!negative) {
-                out = magnitude;
+                Put(out, magnitude);
                 return true;
             }
             if (magnitude <= kMostNegative) {
-                out = magnitude == kMostNegative ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+                Put(out, magnitude == kMostNegative ? INT64_MIN : -static_cast<std::int64_t>(magnitude));
                 return true;
             }
         }
+        // Clinger's fast path: a mantissa below 2^53 and a power of ten up to 1e22 are both exact
+        // doubles, so one multiply or divide rounds once, correctly -- the same double strtod gives.
+        // It covers the numbers scenes are made of (0.7071, -12.5, 1e-3) at a fraction of the cost.
+        if (kExactDoubleArithmetic && mantissaExact &&
+            (mantissa == 0 ||
+             (mantissa <= (std::uint64_t{1} << 53) && exponent10 >= -22 && exponent10 <= 22))) {
+            double value = static_cast<double>(mantissa);
+            if (mantissa != 0)
+                value = exponent10 < 0 ? value / kPowersOf10[-exponent10] : value * kPowersOf10[exponent10];
+            Put(out, negative ? -value : value);
+            return true;
+        }
         // strtod reads the C locale's decimal point; swap it in if the program changed locale.
-        number.assign(start, static_cast<std::size_t>(p - start));
+        const std::string_view text(start, static_cast<std::size_t>(p - start));
+        number.assign(text);
         if (decimalPoint != '.') std::replace(number.begin(), number.end(), '.', decimalPoint);
         const double value = std::strtod(number.c_str(), nullptr);
-        if (!std::isfinite(value)) return Fail(start, "number out of range: " + Quote(number, '\'') + " overflows a double");
-        out = value;
+        if (!std::isfinite(value))
+            return Fail(start, "number out of range: " + Quote(text, '\'') + " overflows a double");
+        Put(out, value);
         return true;
     }
+
+    // Most of a scene's arrays are vectors of 3 or 4 numbers: one allocation, no regrowth.
+    static constexpr std::size_t kFirstArrayCapacity = 4;
+    static constexpr bool kExactDoubleArithmetic = FLT_EVAL_METHOD == 0;      // not x87's extended precision
+    static constexpr std::uint64_t kMantissaLimit = 100'000'000'000'000'000;  // 1e17: room for one more digit
+    static constexpr double kPowersOf10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
     const char* p;
     const char* begin;
@@ -593,13 +672,11 @@ private:
     int line = 1;
     const char* lineStart;
     int depth = 0;
-    const char* columnLineStart = nullptr;
-    const char* columnPos = nullptr;
-    int column = 1;
+    std::ptrdiff_t lineContinuationBytes = 0;  // on the current line, before p
     char decimalPoint = '.';
     JsonDoc& doc;
-    std::string key;     // reused for every object key
-    std::string number;  // reused for strtod's NUL-terminated copy
+    std::string key;            // reused for every object key
+    std::string number;         // reused for strtod's NUL-terminated copy
     std::vector<Link> pending;  // children of the containers being parsed, innermost last
 };
 
@@ -612,7 +689,8 @@ std::optional<JsonDoc> JsonDoc::Parse(std::string_view text, JsonError* error) {
     } catch (const std::bad_alloc&) {
         if (error != nullptr) *error = JsonError{0, 0, "out of memory while parsing"};
     } catch (const std::exception& e) {
-        if (error != nullptr) *error = JsonError{0, 0, std::string("internal error while parsing: ") + e.what()};
+        if (error != nullptr)
+            *error = JsonError{0, 0, std::string("internal error while parsing: ") + e.what()};
     }
     return std::nullopt;
 }
@@ -659,18 +737,32 @@ const JsonDoc::Node* JsonDoc::Find(std::string_view jsonPointer) const {
         const std::string_view raw =
             jsonPointer.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
         if (!UnescapeToken(raw, token)) return node;
+        const Kind kind = static_cast<Kind>(node->kind);
         const Link* first = links.data() + node->firstLink;
-        const Link* last = first + node->linkCount;
+        const Link* last = first + node->count;
         const Link* found = nullptr;
-        if (node->kind == Kind::Object) {
+        std::uint32_t index = 0;
+        if (kind == Kind::ScalarArray) {
+            // The item is a scalar: whatever the pointer says after it, it is the nearest value.
+            return ParseIndex(token, node->count, index) ? node + 1 + index : node;
+        }
+        if (kind == Kind::Object) {
             const std::string_view keyPool = keys;
-            const auto keyOf = [&](const Link& link) { return keyPool.substr(link.keyOffset, link.keyLength); };
-            const Link* at = std::lower_bound(first, last, std::string_view(token),
-                                              [&](const Link& link, std::string_view k) { return keyOf(link) < k; });
-            if (at != last && keyOf(*at) == token) found = at;
-        } else if (node->kind == Kind::Array) {
-            std::uint32_t index = 0;
-            if (ParseIndex(token, node->linkCount, index)) found = first + index;
+            const auto keyOf = [&](const Link& link) {
+                return keyPool.substr(link.keyOffset, link.keyLength);
+            };
+            if (node->count <= kLinearMembers) {
+                const Link* at =
+                    std::find_if(first, last, [&](const Link& link) { return keyOf(link) == token; });
+                if (at != last) found = at;
+            } else {
+                const Link* at =
+                    std::lower_bound(first, last, std::string_view(token),
+                                     [&](const Link& link, std::string_view k) { return keyOf(link) < k; });
+                if (at != last && keyOf(*at) == token) found = at;
+            }
+        } else if (kind == Kind::Array) {
+            if (ParseIndex(token, node->count, index)) found = first + index;
         }
         if (found == nullptr) return node;
         node = &nodes[found->node];
@@ -684,7 +776,9 @@ int JsonDoc::LineOf(std::string_view jsonPointer) const {
     return node != nullptr ? node->line : 0;
 }
 
-int JsonDoc::LineOf(const nlohmann::json::json_pointer& pointer) const { return LineOf(pointer.to_string()); }
+int JsonDoc::LineOf(const nlohmann::json::json_pointer& pointer) const {
+    return LineOf(pointer.to_string());
+}
 
 JsonError JsonDoc::ErrorAt(std::string_view jsonPointer, std::string message) const {
     const Node* node = Find(jsonPointer);

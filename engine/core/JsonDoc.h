@@ -31,10 +31,13 @@ struct JsonError {
 ///
 /// Numbers: an integer without fraction or exponent stays an integer (number_unsigned when >= 0,
 /// number_integer when negative) if it fits 64 bits, otherwise it becomes a double, as
-/// nlohmann::json::parse does.
+/// nlohmann::json::parse does; decimals read as the same double strtod gives.
+///
+/// Cost: linear in the input; parsing recurses once per nesting level, so at most kMaxDepth
+/// levels: about 150 KB of stack in an optimised build, 400 KB unoptimised.
 class JsonDoc {
 public:
-    static constexpr int kMaxDepth = 256;                       // nested arrays/objects; deeper is refused
+    static constexpr int kMaxDepth = 256;                          // nested arrays/objects; deeper is refused
     static constexpr std::size_t kMaxSize = std::size_t{1} << 30;  // bytes; positions are 32-bit
 
     /// Parses UTF-8 text. On failure returns nullopt and, if `error` is not null, fills it in.
@@ -57,15 +60,20 @@ public:
 private:
     class Parser;  // defined in JsonDoc.cpp
 
-    enum class Kind : std::uint8_t { Scalar, Array, Object };
+    // ScalarArray: an array of scalars only; item i is nodes[self + 1 + i] and no links are kept
+    // (number arrays such as positions are most of a scene's arrays).
+    enum class Kind : std::uint32_t { Scalar, Array, ScalarArray, Object };
     struct Node {
         std::int32_t line;
         std::int32_t column;
-        std::uint32_t firstLink;  // children: links[firstLink, firstLink + linkCount)
-        std::uint32_t linkCount;
-        Kind kind;
+        std::uint32_t firstLink;   // Array, Object: children are links[firstLink, firstLink + count)
+        std::uint32_t count : 30;  // children; below 2^30 as the input is at most kMaxSize bytes
+        std::uint32_t kind : 2;    // a Kind
     };
-    // One child of an array (in index order) or object (sorted by key for binary search).
+    // Objects up to this many members keep their links in document order and are searched
+    // linearly; larger ones are sorted by key for binary search.
+    static constexpr std::uint32_t kLinearMembers = 16;
+    // One child of an array (in index order) or object (see kLinearMembers).
     struct Link {
         std::uint32_t keyOffset;  // into keys; objects only
         std::uint32_t keyLength;

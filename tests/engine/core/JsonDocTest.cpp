@@ -1,5 +1,6 @@
 #include "engine/core/JsonDoc.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,17 +48,53 @@ JsonDoc ParseOrFail(std::string_view text) {
 
 TEST(JsonDocTest, ValidDocumentsMatchNlohmannParse) {
     const std::vector<std::string> cases = {
-        "0", "-0", "7", "-7", "123456789012", "18446744073709551615", "18446744073709551616",
-        "-9223372036854775808", "-9223372036854775809", "99999999999999999999999999", "1.5", "-0.0",
-        "1e2", "1E+2", "1e-2", "2.5e-3", "-1.25E10", "1e-400", "0.1", "123.456e7", "5e-324",
-        "1.7976931348623157e308", "true", "false", "null", R"("")", R"("plain text")",
-        R"("\" \\ \/ \b \f \n \r \t")", R"("\u0000")", R"("\u00e9\u20AC")", R"("\uD83D\uDE00")",
-        R"("\ud83d\ude00 lower-case hex")", "\"raw \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"",
-        "\"DEL \x7F is not a control character\"", R"("// not a comment /* either */")", "[]", "{}",
-        "[[],{}]", R"({"": 0})", "\t\r\n 1 \r\n", "[1,2,3]", "[ 1 , 2 , 3 ]",
-        R"({"a/b": {"m~n": [true, false, null]}})", R"({"b": 1, "a": 2, "c": {"z": [], "y": {}}})",
+        "0",
+        "-0",
+        "7",
+        "-7",
+        "123456789012",
+        "18446744073709551615",
+        "18446744073709551616",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "99999999999999999999999999",
+        "1.5",
+        "-0.0",
+        "1e2",
+        "1E+2",
+        "1e-2",
+        "2.5e-3",
+        "-1.25E10",
+        "1e-400",
+        "0.1",
+        "123.456e7",
+        "5e-324",
+        "1.7976931348623157e308",
+        "true",
+        "false",
+        "null",
+        R"("")",
+        R"("plain text")",
+        R"("\" \\ \/ \b \f \n \r \t")",
+        R"("\u0000")",
+        R"("\u00e9\u20AC")",
+        R"("\uD83D\uDE00")",
+        R"("\ud83d\ude00 lower-case hex")",
+        "\"raw \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"",
+        "\"DEL \x7F is not a control character\"",
+        R"("// not a comment /* either */")",
+        "[]",
+        "{}",
+        "[[],{}]",
+        R"({"": 0})",
+        "\t\r\n 1 \r\n",
+        "[1,2,3]",
+        "[ 1 , 2 , 3 ]",
+        R"({"a/b": {"m~n": [true, false, null]}})",
+        R"({"b": 1, "a": 2, "c": {"z": [], "y": {}}})",
         R"([{"name": "Door", "components": [{"type": "Lock", "code": 1234, "open": false}]}])",
-        R"({"deep": [[[[[[[[[[1]]]]]]]]]]})", R"(["mixed", 1, -2, 3.5, true, null, {"k": "v"}, []])",
+        R"({"deep": [[[[[[[[[[1]]]]]]]]]]})",
+        R"(["mixed", 1, -2, 3.5, true, null, {"k": "v"}, []])",
         "\xEF\xBB\xBF{\"bom\": true}",
     };
     for (const std::string& text : cases) {
@@ -92,6 +129,73 @@ TEST(JsonDocTest, NumbersKeepTheirKind) {
     EXPECT_EQ(ParseOrFail("0.1").Root().get<double>(), 0.1);
 }
 
+// Decimals are converted without strtod where that is exact; the result must be the very same double.
+TEST(JsonDocTest, DecimalsReadAsTheSameDoubleAsStrtod) {
+    std::vector<std::string> texts = {
+        "0.1",
+        "0.2",
+        "0.30000000000000004",
+        "1e22",
+        "1e23",
+        "1e-22",
+        "1e-23",
+        "9007199254740992.0",
+        "9007199254740993.0",
+        "9007199254740993e-5",
+        "123456789012345678e-5",
+        "0.1e-22",
+        "4.9e-324",
+        "2.2250738585072011e-308",
+        "1.7976931348623157e308",
+        "-0.0e5",
+        "0e999",
+        "0.000000000000000000000000001",
+        "100000000000000000000000.5",
+        "0.7071",
+        "-12.5",
+        "3.14159265358979323846264338327950288",
+    };
+    std::uint64_t state = 12345;  // fixed seed: the same numbers every run
+    const auto next = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return state >> 33;
+    };
+    const auto digits = [&](std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i) out += static_cast<char>('0' + next() % 10);
+        return out;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        // Up to 21 integer digits and 20 fraction digits: both sides of the 2^53 mantissa limit.
+        std::string text = next() % 2 ? "-" : "";
+        text +=
+            next() % 8 == 0 ? std::string("0") : static_cast<char>('1' + next() % 9) + digits(next() % 21);
+        if (next() % 2) {  // appended piece by piece: GCC 12 -O3 falsely warns on "literal" + string
+            text += '.';
+            text += digits(1 + next() % 20);
+        }
+        if (next() % 2) {
+            text += 'e';
+            text += std::to_string(static_cast<int>(next() % 70) - 35);
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        JsonError error;
+        const std::optional<JsonDoc> doc = JsonDoc::Parse(text, &error);
+        ASSERT_TRUE(doc) << text << ": " << error.message;
+        const Json expected = Json::parse(text);
+        ASSERT_EQ(doc->Root().type(), expected.type()) << text;
+        if (expected.is_number_float()) {
+            const double a = doc->Root().get<double>();
+            const double b = expected.get<double>();
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << text << ": " << a << " vs " << b;
+        } else {
+            EXPECT_EQ(doc->Root(), expected) << text;
+        }
+    }
+}
+
 TEST(JsonDocTest, UnicodeEscapesDecodeToUtf8) {
     struct Case {
         const char* text;
@@ -102,9 +206,9 @@ TEST(JsonDocTest, UnicodeEscapesDecodeToUtf8) {
         {R"("\u00e9")", "\xC3\xA9"},
         {R"("\u20AC")", "\xE2\x82\xAC"},
         {R"("\uFFFF")", "\xEF\xBF\xBF"},
-        {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},    // U+1F600 from a surrogate pair
-        {R"("\uD800\uDC00")", "\xF0\x90\x80\x80"},    // lowest pair: U+10000
-        {R"("\uDBFF\uDFFF")", "\xF4\x8F\xBF\xBF"},    // highest pair: U+10FFFF
+        {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},  // U+1F600 from a surrogate pair
+        {R"("\uD800\uDC00")", "\xF0\x90\x80\x80"},  // lowest pair: U+10000
+        {R"("\uDBFF\uDFFF")", "\xF4\x8F\xBF\xBF"},  // highest pair: U+10FFFF
         {R"("a\u0000b")", "a\0b"s},
         {R"("x\ty\\z\/")", "x\ty\\z/"},
     };
@@ -215,6 +319,8 @@ const BadCase kBadCases[] = {
     {"NonAsciiOutsideString", "[\xC3\xA9]", 1, 2, "expected a value, found '\xC3\xA9'"},
     {"TrailingGarbage", "{} x", 1, 4, "unexpected 'x' after the end of the document"},
     {"TwoRoots", "1 2", 1, 3, "after the end of the document"},
+    {"NulAfterRoot", "7095516\0\0}"s, 1, 8,
+     "unexpected control character U+0000 after the end"},  // fuzzing: nlohmann stops at a NUL
     {"ControlCharAtRoot", "\x01", 1, 1, "expected a value, found control character U+0001"},
     {"UnterminatedBlockComment", "[1, /* note\n 2]", 1, 5, "unterminated comment"},
     {"LoneSlash", "[1 / 2]", 1, 4, "expected '//' or '/*'"},
@@ -356,24 +462,43 @@ TEST(JsonDocTest, LineOfFallsBackToTheNearestEnclosingValue) {
         int line;
     };
     const Case cases[] = {
-        {"/objects/0/components/1/staminaMax", 9},  // a missing member names its object
+        {"/objects/0/components/1/staminaMax", 9},    // a missing member names its object
         {"/objects/0/components/1/code/deeper", 12},  // a scalar has no children
-        {"/objects/0/components/2", 7},             // past the end
-        {"/objects/0/components/-", 7},             // "-" is never an existing item
-        {"/objects/0/components/01", 7},            // leading zero is not an index
+        {"/objects/0/components/2", 7},               // past the end
+        {"/objects/0/components/-", 7},               // "-" is never an existing item
+        {"/objects/0/components/01", 7},              // leading zero is not an index
         {"/objects/0/components/1x", 7},
         {"/objects/0/components/", 7},
         {"/objects/0/components/99999999999", 7},
-        {"/objects/1/a/b", 16},                     // '/' inside a key must be written ~1
-        {"/objects/1/a~1b/m~n", 16},                // '~' must be written ~0
-        {"/objects/1/a~2b", 16},                    // bad escape stops the walk
+        {"/objects/1/a/b", 16},       // '/' inside a key must be written ~1
+        {"/objects/1/a~1b/m~n", 16},  // '~' must be written ~0
+        {"/objects/1/a~2b", 16},      // bad escape stops the walk
         {"/objects/1/n~", 16},
         {"/nothing/at/all", 1},
-        {"/", 1},                                   // the key "" does not exist here
+        {"/", 1},  // the key "" does not exist here
     };
     for (const Case& c : cases) {
         EXPECT_EQ(doc.LineOf(c.pointer), c.line) << c.pointer;
     }
+}
+
+TEST(JsonDocTest, LineOfInAnObjectWithManyMembers) {
+    // Past a handful of members the lookup switches to a sorted search; keys arrive unsorted.
+    std::string text = "{\n";
+    for (int i = 0; i < 40; ++i) {
+        text +=
+            "\"k" + std::to_string((i * 17) % 40) + "\": " + std::to_string(i) + (i + 1 < 40 ? ",\n" : "\n");
+    }
+    text += "}";
+    const JsonDoc doc = ParseOrFail(text);
+    for (int i = 0; i < 40; ++i) {
+        const std::string key = "/k" + std::to_string((i * 17) % 40);
+        EXPECT_EQ(doc.LineOf(key), i + 2) << key;
+        EXPECT_EQ(doc.LineOf(key + "/deeper"), i + 2) << key;
+    }
+    EXPECT_EQ(doc.LineOf("/k40"), 1);
+    EXPECT_EQ(doc.LineOf("/k"), 1);
+    EXPECT_EQ(doc.LineOf("/"), 1);
 }
 
 TEST(JsonDocTest, LineOfMalformedPointerIsUnknown) {
@@ -401,6 +526,72 @@ TEST(JsonDocTest, LinesAfterCrLfAndLoneCr) {
     EXPECT_EQ(doc.LineOf("/1"), 3);
     EXPECT_EQ(doc.LineOf("/2"), 4);
     EXPECT_EQ(doc.LineOf("/3"), 7);
+}
+
+// Walks every value and checks that its recorded line and column land on its first character.
+void ExpectPositionsAtValueStarts(const JsonDoc& doc, std::string_view text) {
+    std::vector<std::size_t> lineStarts{
+        text.substr(0, 3) == "\xEF\xBB\xBF" ? 3u : 0u};  // columns start after a BOM
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (text[i] == '\n' || text[i] == '\r') lineStarts.push_back(i + 1);
+    }
+    const auto visit = [&](const auto& self, const Json& value, const std::string& pointer) -> void {
+        const JsonError at = doc.ErrorAt(pointer, "");
+        ASSERT_GE(at.line, 1) << pointer;
+        ASSERT_LE(static_cast<std::size_t>(at.line), lineStarts.size()) << pointer;
+        std::size_t offset = lineStarts[static_cast<std::size_t>(at.line - 1)];
+        for (int column = 1; column < at.column; ++column) {
+            ++offset;
+            while (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80)
+                ++offset;
+        }
+        ASSERT_LT(offset, text.size()) << pointer;
+        const char first = text[offset];
+        switch (value.type()) {
+            case Json::value_t::object:
+                EXPECT_EQ(first, '{') << pointer;
+                break;
+            case Json::value_t::array:
+                EXPECT_EQ(first, '[') << pointer;
+                break;
+            case Json::value_t::string:
+                EXPECT_EQ(first, '"') << pointer;
+                break;
+            case Json::value_t::boolean:
+                EXPECT_EQ(first, value.get<bool>() ? 't' : 'f') << pointer;
+                break;
+            case Json::value_t::null:
+                EXPECT_EQ(first, 'n') << pointer;
+                break;
+            default:
+                EXPECT_TRUE(first == '-' || (first >= '0' && first <= '9')) << pointer << ": " << first;
+        }
+        if (value.is_object()) {
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                std::string token;
+                for (const char c : it.key()) token += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+                self(self, *it, pointer + "/" + token);
+            }
+        } else if (value.is_array()) {
+            for (std::size_t i = 0; i < value.size(); ++i)
+                self(self, value[i], pointer + "/" + std::to_string(i));
+        }
+    };
+    visit(visit, doc.Root(), "");
+}
+
+TEST(JsonDocTest, EveryValuesPositionIsItsFirstCharacter) {
+    const std::string texts[] = {
+        kScene,
+        "\xEF\xBB\xBF[1, /* \xC3\xA9\xC3\xA9 */ {\"\xF0\x9F\x98\x80\": [true, null]}, \"\xE2\x82\xAC\", -5]",
+        "{\"a\":\r\n [1,\r2,\n3], \"b\" : // c\xC3\xA9\n false}",
+        "\t[\t\"x\",\t{\"y\":\t\"\\u00e9\", \"z\": [[], {}, 0.5e3]}]",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        ExpectPositionsAtValueStarts(ParseOrFail(text), text);
+    }
 }
 
 TEST(JsonDocTest, ErrorAtGivesLineAndColumnOfTheValue) {
@@ -446,8 +637,9 @@ TEST(JsonDocTest, LargeSceneMatchesAndKnowsEveryObjectsLine) {
     int line = 3;
     for (int i = 0; i < 2000; ++i) {
         objectLines.push_back(line);
-        text += "    {\"name\": \"Crate " + std::to_string(i) + "\", \"active\": " + (i % 3 ? "true" : "false") +
-                ",\n     \"transform\": {\"position\": [" + std::to_string(i) + ".5, 0, -" + std::to_string(i) +
+        text += "    {\"name\": \"Crate " + std::to_string(i) +
+                "\", \"active\": " + (i % 3 ? "true" : "false") + ",\n     \"transform\": {\"position\": [" +
+                std::to_string(i) + ".5, 0, -" + std::to_string(i) +
                 "]},\n     \"components\": [{\"type\": \"Collider\", \"size\": [1, 1, 1]}]}" +
                 (i + 1 < 2000 ? ",\n" : "\n");
         line += 3;
@@ -455,6 +647,7 @@ TEST(JsonDocTest, LargeSceneMatchesAndKnowsEveryObjectsLine) {
     text += "  ]\n}\n";
     const JsonDoc doc = ParseOrFail(text);
     ExpectSameTree(doc.Root(), Json::parse(text));
+    ExpectPositionsAtValueStarts(doc, text);
     for (int i : {0, 1, 2, 999, 1998, 1999}) {
         const std::string object = "/objects/" + std::to_string(i);
         EXPECT_EQ(doc.LineOf(object), objectLines[static_cast<std::size_t>(i)]) << object;
