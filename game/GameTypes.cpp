@@ -3,15 +3,29 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/AutomationOps.h"
 #include "game/controls_ads/ControlTypeScript.h"
+#include "game/flow/FPSDisplay.h"
+#include "game/flow/LoadGame.h"
+#include "game/flow/LocalScript.h"
+#include "game/flow/Logo.h"
+#include "game/flow/MainMenuLoad.h"
 #include "game/flow/MainMenuScript.h"
+#include "game/flow/MenuButton.h"
+#include "game/flow/SceneExit.h"
 #include "game/flow/UIController.h"
 
 namespace hh {
 
 void RegisterGameTypes(TypeRegistry& types) {
     // Game flow and menus
+    types.Add<Logo>("Logo");
+    types.Add<MainMenuLoad>("MainMenuLoad");
+    types.Add<LoadGame>("LoadGame");
+    types.Add<SceneExit>("SceneExit");
+    types.Add<MenuButton>("MenuButton");
     types.Add<MainMenuScript>("MainMenuScript");
     types.Add<UIController>("UIController");
+    types.Add<LocalScript>("LocalScript");
+    types.Add<FPSDisplay>("FPSDisplay");
     // Controls
     types.Add<ControlTypeScript>("ControlTypeScript");
 }
