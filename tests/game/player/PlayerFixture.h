@@ -6,9 +6,13 @@
 // driven as a player drives it (virtual axes and buttons, taps on widgets).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLibrary.h"
@@ -122,6 +126,18 @@ protected:
         SceneObject* o = Obj(path);
         return o && o->ActiveInHierarchy();
     }
+    /// The loudest sample the mixer would play now (the player's own sounds:
+    /// set "Volume" 1 and "MusicVolume" 0 before loading to hear only them).
+    float Loudness() {
+        std::vector<float> buffer(2 * 2048);
+        AudioSystem::Of(*te)->GetMixer().Render(buffer.data(), 2048, 2, 44100);
+        float peak = 0.0f;
+        for (float v : buffer) peak = std::max(peak, std::abs(v));
+        return peak;
+    }
+    /// Turns the player to a heading (degrees, 0 facing +z, 90 facing +x).
+    void Face(float yaw) { Body().SetLocalRotation(glm::angleAxis(glm::radians(yaw), kUp)); }
+
     SceneObject& Body() { return player->Object(); }
     SceneObject& Camera() { return *player->mainCamera; }
     PreferenceStore& Prefs() { return te->Prefs(); }
