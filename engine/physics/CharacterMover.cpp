@@ -160,8 +160,11 @@ CollisionFlags CharacterMover::Move(Vec3 motion, float dt) {
     velocity_ = dt > 0.0f ? (position_ - start) / dt : Vec3{0.0f};
     world_->SetPose(body_, position_, Quat(1.0f, 0.0f, 0.0f, 0.0f));
 
-    if (onHit_) {
-        for (const MoverHit& h : *chosen->hits) onHit_(h);
+    // By index and by copy: the callback may move bodies, even call Move again.
+    const std::vector<MoverHit>& hits = *chosen->hits;
+    for (std::size_t i = 0; onHit_ && i < hits.size(); ++i) {
+        const MoverHit h = hits[i];
+        onHit_(h);
     }
     return flags_;
 }

@@ -40,8 +40,8 @@ struct ShapeDesc {
     float radius = 0.5f;     // Sphere, Capsule, metres, > 0
     float height = 2.0f;     // Capsule: total height including both caps, along local y; below 2*radius
                              // it is a sphere
-    std::vector<Vec3> vertices;     // Mesh: positions relative to center
-    std::vector<uint32_t> indices;  // Mesh: three per triangle, each < vertices.size()
+    std::vector<Vec3> vertices;     // Mesh (static bodies only): positions relative to center
+    std::vector<uint32_t> indices;  // Mesh: three per triangle, each < vertices.size(); both sides collide
     Vec3 center{0.0f};  // where the shape sits in the body's frame; a dynamic body's centre of mass
 
     static ShapeDesc Box(Vec3 halfExtents, Vec3 center = Vec3{0.0f});
@@ -64,12 +64,14 @@ struct BodyDesc {
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     int layer = 0;  // 0..31
     bool enabled = true;
-    uint64_t userData = 0;  // opaque to the physics layer; returned in hits and events' bodies
+    uint64_t userData = 0;  // opaque to the physics layer (the glue's object); returned in query hits
 
     // Dynamic (also kept while kinematic, used when switched to dynamic).
     float mass = 1.0f;           // kg; raised to kMinDynamicMass
-    float drag = 0.0f;           // 1/s, >= 0: v *= 1/(1 + drag*dt) each step
-    float angularDrag = 0.05f;   // 1/s, >= 0: same law for the angular velocity
+    // Drag is applied by the world before each Bullet step as v *= 1/(1 + drag*dt), whatever dt is;
+    // Bullet's own damping (a fraction per second) is not used.
+    float drag = 0.0f;           // 1/s, >= 0
+    float angularDrag = 0.05f;   // 1/s, >= 0, the same law for the angular velocity
     bool useGravity = true;
     bool freezeRotation = false; // contacts never turn it
     float friction = 0.5f;       // Bullet's combined-by-product friction coefficient
@@ -104,8 +106,10 @@ struct QueryFilter {
     bool includeDynamic = true;  // false: static and kinematic bodies only
 };
 
-// A trigger body and another body started (entered) or stopped (!entered) overlapping.
-// One event per pair: when both are triggers, `trigger` is the one with the lower index.
+// A trigger body and another body started (entered) or stopped (!entered) overlapping: real shape
+// overlap, not bounding boxes. Any pair with a trigger in it counts, whatever its kinds, except two
+// static bodies. One event per pair: when both are triggers, `trigger` is the one with the lower index
+// (the glue tells both sides).
 struct TriggerEvent {
     BodyId trigger;
     BodyId other;
@@ -198,7 +202,10 @@ public:
     const std::vector<TriggerEvent>& TriggerEvents() const;
 
     // --- queries: never hit triggers or disabled bodies ---
+    // Boxes, spheres and capsules are tested exactly here; meshes (and capsule sweeps against tilted
+    // boxes or capsules) go through Bullet's casts. Distances over 10 km are cut to 10 km.
     // Nearest hit along direction (need not be unit; zero length gives nullopt) within maxDistance.
+    // A ray starting inside a body does not hit that body.
     std::optional<RayHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = kAllLayers,
                                   BodyId ignore = {}) const;
     // Every body the ray crosses, nearest first (one hit per body).
