@@ -105,27 +105,40 @@ INSTANTIATE_TEST_SUITE_P(Heights, CharacterMoverSteps,
                                            StepCase{0.5f, 3.0f, false}, StepCase{0.35f, 1.0f, false},
                                            StepCase{1.0f, 7.0f, false}));
 
-TEST_F(CharacterMoverScene, WalksUpAStaircaseToTheTopAndBackDownWithoutLeavingTheGround) {
+struct StairCase {
+    float dt;
+    float speed;
+};
+
+class CharacterMoverStairs : public CharacterMoverScene, public ::testing::WithParamInterface<StairCase> {};
+
+TEST_P(CharacterMoverStairs, WalksUpAStaircaseToTheTopAndBackDownWithoutLeavingTheGround) {
+    const StairCase c = GetParam();
     Spawn();
     constexpr int kSteps = 16;
     constexpr float kRise = 0.2f, kRun = 0.28f;
     test::AddStairs(world, 1.0f, kSteps, kRise, kRun);
     const float top = kRise * kSteps;
     const float landingX = 1.0f + kRun * kSteps;
-    Walk({3.0f, 0.0f, 0.0f}, 2.5f);
+    Walk({c.speed, 0.0f, 0.0f}, (landingX + 1.0f) / c.speed, c.dt);
     EXPECT_GT(mover->Position().x, landingX + 0.5f);
     EXPECT_NEAR(Bottom(), top, 0.02f);
     EXPECT_TRUE(mover->IsGrounded());
 
     // Down again: the mover follows each step down instead of falling off it.
     int airborne = 0;
-    for (int i = 0; i < 150 && mover->Position().x > 0.5f; ++i) {
-        Tick({-3.0f, 0.0f, 0.0f});
+    for (int i = 0; i < 2000 && mover->Position().x > 0.5f; ++i) {
+        Tick({-c.speed, 0.0f, 0.0f}, c.dt);
         if (!mover->IsGrounded()) ++airborne;
     }
     EXPECT_EQ(airborne, 0);
+    EXPECT_LE(mover->Position().x, 0.5f);
     EXPECT_NEAR(Bottom(), 0.0f, 0.02f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, CharacterMoverStairs,
+                         ::testing::Values(StairCase{0.02f, 3.0f}, StairCase{1.0f / 60.0f, 3.0f},
+                                           StairCase{0.02f, 1.0f}, StairCase{1.0f / 60.0f, 6.0f}));
 
 TEST_F(CharacterMoverScene, SnapsDownASmallLedgeButFallsOffATallOne) {
     // Standing on a platform 0.2 m high with a 1 m high one behind.
