@@ -20,9 +20,15 @@ constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
 constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
     return static_cast<CollisionFlags>(static_cast<uint8_t>(a) & static_cast<uint8_t>(b));
 }
-constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) { return a = a | b; }
-constexpr CollisionFlags& operator&=(CollisionFlags& a, CollisionFlags b) { return a = a & b; }
-constexpr bool Any(CollisionFlags f) { return f != CollisionFlags::None; }
+constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) {
+    return a = a | b;
+}
+constexpr CollisionFlags& operator&=(CollisionFlags& a, CollisionFlags b) {
+    return a = a & b;
+}
+constexpr bool Any(CollisionFlags f) {
+    return f != CollisionFlags::None;
+}
 
 struct CharacterMoverDesc {
     float radius = 0.4f;       // metres, > 0
@@ -33,8 +39,8 @@ struct CharacterMoverDesc {
     float skinWidth = 0.01f;   // metres kept between the capsule and what it touches; 0.001..radius/2
     int layer = 0;             // the capsule body's layer (what rays and triggers see)
     uint32_t collideMask = kAllLayers;  // layers the mover collides with (trigger volumes never)
-    Vec3 position{0.0f};       // capsule centre
-    uint64_t userData = 0;     // set on the capsule body
+    Vec3 position{0.0f};                // capsule centre
+    uint64_t userData = 0;              // set on the capsule body
 };
 
 // Something the capsule ran into during a Move.

@@ -19,14 +19,28 @@ constexpr float kStartTouch = 0.001f;
 // Shapes closer than this count as overlapping a trigger (negative: actual penetration).
 constexpr float kTriggerTouchDistance = 0.0f;
 
-btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
-btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-Vec3 ToVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-Quat ToQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Vec3 ToVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+Quat ToQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
-bool Finite(float f) { return std::isfinite(f); }
-bool Finite(Vec3 v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
-bool Finite(Quat q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
+bool Finite(float f) {
+    return std::isfinite(f);
+}
+bool Finite(Vec3 v) {
+    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+}
+bool Finite(Quat q) {
+    return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w);
+}
 
 Quat Normalised(Quat q) {
     const float len = glm::length(q);
@@ -35,8 +49,12 @@ Quat Normalised(Quat q) {
 }
 
 // Stored in btCollisionObject::m_userIndex2 so Bullet-side callbacks need no lookup.
-int KindTag(BodyKind kind) { return static_cast<int>(kind); }
-BodyKind KindOf(const btCollisionObject* o) { return static_cast<BodyKind>(o->getUserIndex2()); }
+int KindTag(BodyKind kind) {
+    return static_cast<int>(kind);
+}
+BodyKind KindOf(const btCollisionObject* o) {
+    return static_cast<BodyKind>(o->getUserIndex2());
+}
 bool IsTriggerObject(const btCollisionObject* o) {
     return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
 }
@@ -87,7 +105,9 @@ bool PairLess(const TriggerPair& a, const TriggerPair& b) {
     if (a.trigger.generation != b.trigger.generation) return a.trigger.generation < b.trigger.generation;
     return a.other.generation < b.other.generation;
 }
-bool PairEqual(const TriggerPair& a, const TriggerPair& b) { return a.trigger == b.trigger && a.other == b.other; }
+bool PairEqual(const TriggerPair& a, const TriggerPair& b) {
+    return a.trigger == b.trigger && a.other == b.other;
+}
 
 // --- Exact casts and distances for the commonest shapes ---
 // Sweeping a sphere or an upright capsule against a box, sphere or capsule is moving a point against
@@ -120,7 +140,8 @@ struct Caster {
 
 // Decides a cast that starts `gap` metres from the grown surface (< 0: inside), whose outward normal
 // there is n: true when decided, with `hit` telling whether it is a hit at 0.
-bool DecideStart(btScalar gap, const btVector3& n, const btVector3& d, const CastRule& rule, Cast& out, bool& hit) {
+bool DecideStart(btScalar gap, const btVector3& n, const btVector3& d, const CastRule& rule, Cast& out,
+                 bool& hit) {
     const bool touching = rule.start == StartContact::Skip ? gap < rule.touch : gap <= rule.touch;
     if (!touching) return false;
     hit = rule.start == StartContact::Report && n.dot(d) < -btScalar(1e-9) * d.length();
@@ -134,7 +155,8 @@ bool DecideStart(btScalar gap, const btVector3& n, const btVector3& d, const Cas
 // Signed distance from p to the box of half extents h (< 0 inside), the box's outward normal there and
 // the nearest point of its surface.
 btScalar BoxDistance(const btVector3& p, const btVector3& h, btVector3& n, btVector3& q) {
-    q = btVector3(btClamped(p.x(), -h.x(), h.x()), btClamped(p.y(), -h.y(), h.y()), btClamped(p.z(), -h.z(), h.z()));
+    q = btVector3(btClamped(p.x(), -h.x(), h.x()), btClamped(p.y(), -h.y(), h.y()),
+                  btClamped(p.z(), -h.z(), h.z()));
     const btVector3 off = p - q;
     const btScalar dist = off.length();
     if (dist > btScalar(1e-9)) {
@@ -157,11 +179,12 @@ btScalar BoxDistance(const btVector3& p, const btVector3& h, btVector3& n, btVec
 }
 
 // Distance from p to the segment a..b, the unit direction from the segment to p and the nearest point.
-btScalar SegmentDistance(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& fallback,
-                         btVector3& n, btVector3& nearest) {
+btScalar SegmentDistance(const btVector3& p, const btVector3& a, const btVector3& b,
+                         const btVector3& fallback, btVector3& n, btVector3& nearest) {
     const btVector3 ab = b - a;
     const btScalar len2 = ab.length2();
-    const btScalar t = len2 > btScalar(1e-18) ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
+    const btScalar t =
+        len2 > btScalar(1e-18) ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
     nearest = a + ab * t;
     const btVector3 off = p - nearest;
     const btScalar dist = off.length();
@@ -178,8 +201,8 @@ btScalar RaySphere(const btVector3& m, const btVector3& d, btScalar r) {  // m: 
 }
 
 // p moving by d against the segment a..b grown by r (a capsule).
-bool PointVsCapsule(const btVector3& p, const btVector3& d, const btVector3& a, const btVector3& b, btScalar r,
-                    const CastRule& rule, Cast& out) {
+bool PointVsCapsule(const btVector3& p, const btVector3& d, const btVector3& a, const btVector3& b,
+                    btScalar r, const CastRule& rule, Cast& out) {
     {
         btVector3 n, nearest;
         const btVector3 fallback = d.length2() > 0 ? -d.normalized() : btVector3(0, 1, 0);
@@ -222,8 +245,8 @@ bool PointVsCapsule(const btVector3& p, const btVector3& d, const btVector3& a, 
 }
 
 // p moving by d against the box of half extents h grown by r (a rounded box), in the box's frame.
-bool PointVsRoundedBox(const btVector3& p, const btVector3& d, const btVector3& h, btScalar r, const CastRule& rule,
-                       Cast& out) {
+bool PointVsRoundedBox(const btVector3& p, const btVector3& d, const btVector3& h, btScalar r,
+                       const CastRule& rule, Cast& out) {
     {
         btVector3 n, q;
         const btScalar gap = BoxDistance(p, h, n, q) - r;
@@ -327,10 +350,10 @@ struct Grown {
     bool box = false;
     btVector3 half{0, 0, 0};  // box, grown
     btVector3 ownHalf{0, 0, 0};
-    int vertical = -1;         // box axis along the caster's segment; -1 when there is none
-    btVector3 a, b;            // capsule segment, grown
-    btVector3 centre, axis;    // capsule's own centre and unit axis
-    btScalar radius = 0;       // capsule radius, grown
+    int vertical = -1;       // box axis along the caster's segment; -1 when there is none
+    btVector3 a, b;          // capsule segment, grown
+    btVector3 centre, axis;  // capsule's own centre and unit axis
+    btScalar radius = 0;     // capsule radius, grown
     btScalar ownRadius = 0, ownHalfSegment = 0;
 
     // The contact on the obstacle itself for the caster's centre at c touching the grown shape with
@@ -342,7 +365,9 @@ struct Grown {
             return q;
         }
         const btVector3 at = c - n * radius;
-        const btScalar s = ownHalfSegment > 0 ? btClamped((at - centre).dot(axis), -ownHalfSegment, ownHalfSegment) : btScalar(0);
+        const btScalar s = ownHalfSegment > 0
+                               ? btClamped((at - centre).dot(axis), -ownHalfSegment, ownHalfSegment)
+                               : btScalar(0);
         return centre + axis * s + n * ownRadius;
     }
 };
@@ -381,7 +406,8 @@ bool Grow(const btCollisionObject& o, const Caster& caster, Grown& g) {
                 if (caster.halfSegment > 0 && std::abs(g.axis.y()) < aligned) return false;
             }
             g.centre = o.getWorldTransform().getOrigin();
-            const btVector3 seg = caster.halfSegment > 0 ? up * (g.ownHalfSegment + caster.halfSegment) : g.axis * g.ownHalfSegment;
+            const btVector3 seg = caster.halfSegment > 0 ? up * (g.ownHalfSegment + caster.halfSegment)
+                                                         : g.axis * g.ownHalfSegment;
             g.a = g.centre - seg;
             g.b = g.centre + seg;
             g.radius = g.ownRadius + caster.radius;
@@ -393,8 +419,8 @@ bool Grow(const btCollisionObject& o, const Caster& caster, Grown& g) {
 }
 
 // Exact cast of `caster` from `from` by `delta` against o, in world space.
-Exact ExactCast(const btCollisionObject& o, const btVector3& from, const btVector3& delta, const Caster& caster,
-                btScalar& fraction, btVector3& normal, btVector3& point) {
+Exact ExactCast(const btCollisionObject& o, const btVector3& from, const btVector3& delta,
+                const Caster& caster, btScalar& fraction, btVector3& normal, btVector3& point) {
     Grown g;
     if (!Grow(o, caster, g)) return Exact::None;
     Cast c;
@@ -424,7 +450,8 @@ Exact ExactGap(const btCollisionObject& o, const btVector3& centre, const Caster
         const btTransform& t = o.getWorldTransform();
         btVector3 n, q;
         gap = BoxDistance(t.invXform(centre), g.half, n, q) - caster.radius;
-        if (g.vertical >= 0) q[g.vertical] = btClamped(q[g.vertical], -g.ownHalf[g.vertical], g.ownHalf[g.vertical]);
+        if (g.vertical >= 0)
+            q[g.vertical] = btClamped(q[g.vertical], -g.ownHalf[g.vertical], g.ownHalf[g.vertical]);
         normal = t.getBasis() * n;
         point = t * q;
     } else {
@@ -445,7 +472,8 @@ bool AsCaster(const btCollisionObject& o, Caster& caster) {
     }
     if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
         const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-        if (capsule->getUpAxis() != 1 || std::abs(o.getWorldTransform().getBasis()[1][1]) < btScalar(1) - btScalar(1e-6))
+        if (capsule->getUpAxis() != 1 ||
+            std::abs(o.getWorldTransform().getBasis()[1][1]) < btScalar(1) - btScalar(1e-6))
             return false;
         caster.radius = capsule->getRadius();
         caster.halfSegment = capsule->getHalfHeight();
@@ -461,14 +489,16 @@ Exact ExactOverlap(const btCollisionObject& a, const btCollisionObject& b) {
     btVector3 n, point;
     for (const auto& [self, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
         if (!AsCaster(*self, caster)) continue;
-        if (ExactGap(*other, self->getWorldTransform().getOrigin(), caster, gap, n, point) == Exact::None) continue;
+        if (ExactGap(*other, self->getWorldTransform().getOrigin(), caster, gap, n, point) == Exact::None)
+            continue;
         return gap < kTriggerTouchDistance ? Exact::Hit : Exact::Miss;
     }
     return Exact::None;
 }
 
 // Where the ray enters a bounding box, as a fraction; > 1 when it misses.
-btScalar RayEntersAabb(const btVector3& from, const btVector3& delta, const btVector3& lo, const btVector3& hi) {
+btScalar RayEntersAabb(const btVector3& from, const btVector3& delta, const btVector3& lo,
+                       const btVector3& hi) {
     btScalar enter = 0, exit = 1;
     for (int i = 0; i < 3; ++i) {
         if (std::abs(delta[i]) < btScalar(1e-12)) {
@@ -820,7 +850,8 @@ struct PhysicsWorld::Impl {
                     return false;
                 }
                 // Bullet's height is the cylinder between the caps.
-                b.btShape = std::make_unique<btCapsuleShape>(s.radius, std::max(0.0f, s.height - 2.0f * s.radius));
+                b.btShape =
+                    std::make_unique<btCapsuleShape>(s.radius, std::max(0.0f, s.height - 2.0f * s.radius));
                 return true;
             case ShapeType::Mesh: {
                 if (d.kind != BodyKind::Static) {
@@ -881,7 +912,8 @@ struct PhysicsWorld::Impl {
                     break;
             }
             // Not worth Bullet's test if it cannot beat the nearest hit so far.
-            return RayEntersAabb(m_rayFromWorld, delta, proxy->m_aabbMin, proxy->m_aabbMax) <= m_closestHitFraction;
+            return RayEntersAabb(m_rayFromWorld, delta, proxy->m_aabbMin, proxy->m_aabbMax) <=
+                   m_closestHitFraction;
         }
         void Keep(const btCollisionObject* o, btScalar f, const btVector3& n) {
             if (f >= m_closestHitFraction) return;
@@ -919,9 +951,9 @@ struct PhysicsWorld::Impl {
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             m_collisionObject = r.m_collisionObject;
-            const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                                   : r.m_collisionObject->getWorldTransform().getBasis() *
-                                                         r.m_hitNormalLocal;
+            const btVector3 n =
+                normalInWorldSpace ? r.m_hitNormalLocal
+                                   : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             Add(r.m_collisionObject, r.m_hitFraction, n);
             return m_closestHitFraction;
         }
@@ -955,7 +987,8 @@ struct PhysicsWorld::Impl {
             if (!impl->Accepts(o, filter)) return false;
             btScalar f;
             btVector3 n, point;
-            switch (ExactCast(*o, m_convexFromWorld, m_convexToWorld - m_convexFromWorld, caster, f, n, point)) {
+            switch (
+                ExactCast(*o, m_convexFromWorld, m_convexToWorld - m_convexFromWorld, caster, f, n, point)) {
                 case Exact::Hit:
                     const_cast<QuerySweep*>(this)->Keep(o, f, n, point);
                     return false;
@@ -993,7 +1026,8 @@ struct PhysicsWorld::Impl {
             if (!impl->Accepts(o, filter)) return false;
             btScalar gap;
             btVector3 n, point;
-            if (ExactGap(*o, self->getWorldTransform().getOrigin(), caster, gap, n, point) == Exact::None) return true;
+            if (ExactGap(*o, self->getWorldTransform().getOrigin(), caster, gap, n, point) == Exact::None)
+                return true;
             if (gap < 0) {
                 ShapeContact c;
                 c.body = impl->IdOf(o);
@@ -1009,7 +1043,8 @@ struct PhysicsWorld::Impl {
             if (cp.getDistance() >= 0) return 0;
             // The normal is on object 1, pointing towards object 0.
             const bool selfIsFirst = w0->getCollisionObject() == self;
-            const btCollisionObject* other = selfIsFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+            const btCollisionObject* other =
+                selfIsFirst ? w1->getCollisionObject() : w0->getCollisionObject();
             ShapeContact c;
             c.body = impl->IdOf(other);
             const btVector3 n = selfIsFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
@@ -1025,7 +1060,8 @@ struct PhysicsWorld::Impl {
     std::optional<RayHit> Sweep(const btConvexShape& shape, const Caster& caster, Vec3 origin, Vec3 direction,
                                 float maxDistance, const QueryFilter& filter) {
         const float len = glm::length(direction);
-        if (!(len > 1e-8f) || !Finite(direction) || !Finite(origin) || !(maxDistance > 0)) return std::nullopt;
+        if (!(len > 1e-8f) || !Finite(direction) || !Finite(origin) || !(maxDistance > 0))
+            return std::nullopt;
         maxDistance = std::min(maxDistance, kMaxQueryDistance);
         const Vec3 dir = direction / len;
         const btVector3 from = ToBt(origin);
@@ -1117,9 +1153,15 @@ void PhysicsWorld::Remove(BodyId id) {
     --w.liveCount;
 }
 
-bool PhysicsWorld::IsAlive(BodyId id) const { return impl_->Get(id) != nullptr; }
-const std::string& PhysicsWorld::LastError() const { return impl_->lastError; }
-std::size_t PhysicsWorld::BodyCount() const { return impl_->liveCount; }
+bool PhysicsWorld::IsAlive(BodyId id) const {
+    return impl_->Get(id) != nullptr;
+}
+const std::string& PhysicsWorld::LastError() const {
+    return impl_->lastError;
+}
+std::size_t PhysicsWorld::BodyCount() const {
+    return impl_->liveCount;
+}
 
 void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
     Body* b = impl_->Get(id);
@@ -1373,7 +1415,9 @@ void PhysicsWorld::SetGravity(Vec3 gravity) {
     }
 }
 
-Vec3 PhysicsWorld::Gravity() const { return impl_->gravity; }
+Vec3 PhysicsWorld::Gravity() const {
+    return impl_->gravity;
+}
 
 void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
     if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return;
@@ -1407,10 +1451,12 @@ void PhysicsWorld::Step(float dt) {
     w.UpdateTriggers();
 }
 
-const std::vector<TriggerEvent>& PhysicsWorld::TriggerEvents() const { return impl_->events; }
+const std::vector<TriggerEvent>& PhysicsWorld::TriggerEvents() const {
+    return impl_->events;
+}
 
-std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                            BodyId ignore) const {
+std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                            uint32_t layerMask, BodyId ignore) const {
     const float len = glm::length(direction);
     if (!(len > 1e-8f) || !Finite(direction) || !Finite(origin) || !(maxDistance > 0)) return std::nullopt;
     maxDistance = std::min(maxDistance, kMaxQueryDistance);
@@ -1432,8 +1478,8 @@ std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float m
     return hit;
 }
 
-std::vector<RayHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                             BodyId ignore) const {
+std::vector<RayHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                             uint32_t layerMask, BodyId ignore) const {
     std::vector<RayHit> hits;
     const float len = glm::length(direction);
     if (!(len > 1e-8f) || !Finite(direction) || !Finite(origin) || !(maxDistance > 0)) return hits;

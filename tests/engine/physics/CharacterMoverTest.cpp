@@ -237,7 +237,8 @@ struct TunnelCase {
     float speed;
 };
 
-class CharacterMoverTunnelling : public CharacterMoverScene, public ::testing::WithParamInterface<TunnelCase> {};
+class CharacterMoverTunnelling : public CharacterMoverScene,
+                                 public ::testing::WithParamInterface<TunnelCase> {};
 
 TEST_P(CharacterMoverTunnelling, NeverPassesAThinWall) {
     const TunnelCase c = GetParam();
@@ -278,11 +279,13 @@ TEST_F(CharacterMoverScene, ReportsADynamicBoxItBumpsAndGameCodeCanPushIt) {
     std::vector<MoverHit> hits;
     mover->SetHitCallback([&](const MoverHit& h) {
         hits.push_back(h);
-        if (h.body == box && h.moveDirection.y > -0.5f) world.AddImpulseAtPoint(box, h.moveDirection * 0.2f, h.point);
+        if (h.body == box && h.moveDirection.y > -0.5f)
+            world.AddImpulseAtPoint(box, h.moveDirection * 0.2f, h.point);
     });
     for (int i = 0; i < 50; ++i) world.Step(kStepDt);  // let the box settle
     Walk({2.0f, 0.0f, 0.0f}, 1.0f);
-    const auto boxHit = std::find_if(hits.begin(), hits.end(), [&](const MoverHit& h) { return h.body == box; });
+    const auto boxHit =
+        std::find_if(hits.begin(), hits.end(), [&](const MoverHit& h) { return h.body == box; });
     ASSERT_NE(boxHit, hits.end());
     EXPECT_EQ(boxHit->userData, 77u);
     EXPECT_NEAR(boxHit->normal.x, -1.0f, 0.05f);
