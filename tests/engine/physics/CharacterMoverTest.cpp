@@ -334,6 +334,25 @@ TEST_F(CharacterMoverScene, IsPushedOutOfStaticGeometryPlacedIntoIt) {
     EXPECT_TRUE(contacts.empty());
 }
 
+TEST_F(CharacterMoverScene, AKinematicDoorSwingingIntoItPushesItAside) {
+    Spawn();
+    // A 1 m door hinged at (0.6, 0, -0.5), swinging shut across the capsule's place.
+    const BodyId door = AddBox(world, {0.6f, 1.0f, 0.0f}, {0.05f, 1.0f, 0.5f}, BodyKind::Kinematic);
+    const Vec3 hinge{0.6f, 1.0f, -0.5f};
+    for (int i = 0; i <= 50; ++i) {
+        const Quat q = glm::angleAxis(glm::radians(-1.8f * static_cast<float>(i)), kUp);
+        world.SetPose(door, hinge + q * Vec3{0.0f, 0.0f, 0.5f}, q);
+        Tick({0.0f, 0.0f, 0.0f});
+        std::vector<ShapeContact> contacts;
+        world.CapsuleContacts(mover->Position(), kRadius, kHeight, {kAllLayers, mover->Body(), true},
+                              contacts);
+        ASSERT_TRUE(contacts.empty()) << "frame " << i;
+    }
+    EXPECT_GT(glm::length(Vec3{mover->Position().x, 0.0f, mover->Position().z}), 0.5f);  // swept aside
+    EXPECT_NEAR(Bottom(), 0.0f, 0.02f);
+    EXPECT_TRUE(mover->IsGrounded());
+}
+
 TEST_F(CharacterMoverScene, WalksThroughTriggersAndLayersOutsideItsMask) {
     CharacterMoverDesc desc;
     desc.collideMask = kAllLayers & ~LayerBit(5);
