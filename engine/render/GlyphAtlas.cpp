@@ -93,8 +93,8 @@ const BakedGlyph& GlyphAtlas::Glyph(char32_t cp, int bakePixels, FontWeight weig
         if (loggedMissing_.insert(cp).second) {
             char hex[16];
             std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
-            Log::Warn(std::string("the font ") + face->File().filename().string() + " has no glyph for " + hex +
-                      "; it is drawn as a box");
+            Log::Warn(std::string("the font ") + face->File().filename().string() + " has no glyph for " +
+                      hex + "; it is drawn as a box");
         }
         g = BakeBox(bakePixels, weight);
     } else {
@@ -110,8 +110,8 @@ const BakedGlyph& GlyphAtlas::Glyph(char32_t cp, int bakePixels, FontWeight weig
         if (w > 0 && h > 0 && Allocate(w + 2 * kPad, h + 2 * kPad, r)) {
             ClearArea(r);
             g.region = AtlasRegion{r.x + kPad, r.y + kPad, w, h};
-            face->Rasterize(index, scale, &pixels_[static_cast<size_t>(g.region.y) * width_ + g.region.x], w, h,
-                            width_);
+            face->Rasterize(index, scale, &pixels_[static_cast<size_t>(g.region.y) * width_ + g.region.x], w,
+                            h, width_);
         }
     }
     return glyphs_.emplace(key, g).first->second;
@@ -180,8 +180,7 @@ void GlyphAtlas::PackFixed() {
     AtlasRegion r;
     Allocate(4, 4, r);  // always fits: the atlas is empty
     white_ = r;
-    for (int y = 0; y < 4; ++y)
-        std::memset(&pixels_[static_cast<size_t>(r.y + y) * width_ + r.x], 255, 4);
+    for (int y = 0; y < 4; ++y) std::memset(&pixels_[static_cast<size_t>(r.y + y) * width_ + r.x], 255, 4);
     for (auto& [name, s] : sprites_)
         if (!PackSprite(s)) s.region = AtlasRegion{};
 }
@@ -220,7 +219,8 @@ void GlyphAtlas::MarkRows(int y0, int y1) {
 }
 
 void GlyphAtlas::ClearArea(const AtlasRegion& r) {
-    for (int y = r.y; y < r.y + r.h; ++y) std::memset(&pixels_[static_cast<size_t>(y) * width_ + r.x], 0, r.w);
+    for (int y = r.y; y < r.y + r.h; ++y)
+        std::memset(&pixels_[static_cast<size_t>(y) * width_ + r.x], 0, r.w);
     MarkRows(r.y, r.y + r.h);
 }
 

@@ -148,8 +148,9 @@ void TextLayout::Build(GlyphAtlas& atlas, std::string_view utf8, const Rect& rec
             const BakedGlyph* g = glyphs_[i];
             if (g && !g->region.Empty() && text_[i] != U'\t') {
                 PlacedGlyph p;
-                p.quad = Rect{std::round(pen + g->left * scale_), std::round(baseline + g->top * scale_),
-                              static_cast<float>(g->region.w) * scale_, static_cast<float>(g->region.h) * scale_};
+                p.quad =
+                    Rect{std::round(pen + g->left * scale_), std::round(baseline + g->top * scale_),
+                         static_cast<float>(g->region.w) * scale_, static_cast<float>(g->region.h) * scale_};
                 p.region = g->region;
                 p.missing = g->missing;
                 placed_.push_back(p);

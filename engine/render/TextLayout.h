@@ -21,9 +21,9 @@
 namespace hh {
 
 struct PlacedGlyph {
-    Rect quad;            // screen pixels
-    AtlasRegion region;   // atlas texels
-    bool missing = false; // the font's box for a code point it lacks
+    Rect quad;             // screen pixels
+    AtlasRegion region;    // atlas texels
+    bool missing = false;  // the font's box for a code point it lacks
 };
 
 class TextLayout {

@@ -28,10 +28,10 @@ static_assert(sizeof(UiVertex) == 48);
 
 /// The shape a quad shows part of (or all of).
 struct UiShape {
-    Rect rect;             // the whole shape, screen pixels
-    float radius = 0.0f;   // corner radius, pixels (clamped to half the smaller side)
-    float ring = 0.0f;     // outline width, pixels; 0: filled
-    float fill = 1.0f;     // radial part shown
+    Rect rect;            // the whole shape, screen pixels
+    float radius = 0.0f;  // corner radius, pixels (clamped to half the smaller side)
+    float ring = 0.0f;    // outline width, pixels; 0: filled
+    float fill = 1.0f;    // radial part shown
 };
 
 struct UiDrawCommand {

@@ -36,7 +36,7 @@ constexpr Color kControlHeldFill{1.0f, 1.0f, 1.0f, 0.4f};
 constexpr Color kKnob{1.0f, 1.0f, 1.0f, 0.6f};
 constexpr Color kKnobHeld{1.0f, 1.0f, 1.0f, 0.85f};
 constexpr Color kHeldTint{0.78f, 0.78f, 0.78f, 1.0f};  // as a Button's default pressedColor
-constexpr float kUnavailableAlpha = 0.5f;               // sliders and toggles that are not interactable
+constexpr float kUnavailableAlpha = 0.5f;              // sliders and toggles that are not interactable
 
 bool HasOwnGraphic(const SceneObject& o) {
     for (const auto& c : o.Components()) {
@@ -90,8 +90,8 @@ void UiPainter::AddSolid(UiBatch& out, const Rect& rect, Color color, const UiSh
     out.Quad(rect, u, v, u, v, color, shape);
 }
 
-void UiPainter::AddText(UiBatch& out, std::string_view utf8, const Rect& rect, const TextLayout::Settings& settings,
-                        Color color) {
+void UiPainter::AddText(UiBatch& out, std::string_view utf8, const Rect& rect,
+                        const TextLayout::Settings& settings, Color color) {
     if (utf8.empty() || !(color.a > 0.0f)) return;
     layout_.Build(atlas_, utf8, rect, settings);
     out.SetTexture(UiBatch::kAtlas);
@@ -132,7 +132,8 @@ void UiPainter::AddWidget(UiBatch& out, Widget& w, const TextureLookup& textures
     } else if (auto* button = dynamic_cast<TouchButton*>(&w)) {
         AddTouchButton(out, *button);
     } else if (dynamic_cast<TouchArea*>(&w)) {
-        if (touchAreaHintAlpha > 0.0f) AddSolid(out, rect, Color(1.0f, 1.0f, 1.0f, std::min(1.0f, touchAreaHintAlpha)));
+        if (touchAreaHintAlpha > 0.0f)
+            AddSolid(out, rect, Color(1.0f, 1.0f, 1.0f, std::min(1.0f, touchAreaHintAlpha)));
     }
 }
 
@@ -172,7 +173,8 @@ void UiPainter::AddImage(UiBatch& out, const Image& image, Color tint, const Tex
         const unsigned tex = textures ? textures(image.texture) : 0;
         if (tex == 0) {
             if (LogOnce(missingTextures_, image.texture))
-                Log::Warn("an Image shows render target \"" + image.texture + "\", which does not exist (yet)");
+                Log::Warn("an Image shows render target \"" + image.texture +
+                          "\", which does not exist (yet)");
             return;
         }
         // Render targets have their first row at the bottom.
@@ -185,7 +187,8 @@ void UiPainter::AddImage(UiBatch& out, const Image& image, Color tint, const Tex
         const AtlasRegion* r = atlas_.Sprite(image.sprite);
         if (r && !r->Empty()) {
             out.SetTexture(UiBatch::kAtlas);
-            out.Quad(quad, r->x + r->w * fx0, r->y + r->h * fy0, r->x + r->w * fx1, r->y + r->h * fy1, color, s);
+            out.Quad(quad, r->x + r->w * fx0, r->y + r->h * fy0, r->x + r->w * fx1, r->y + r->h * fy1, color,
+                     s);
             return;
         }
         if (LogOnce(missingSprites_, image.sprite))
@@ -223,7 +226,8 @@ void UiPainter::AddSlider(UiBatch& out, const Slider& slider) {
         AddSolid(out, fill, kFill * Color(1, 1, 1, alpha), &track);
     }
     if (!slider.handleRect) {
-        const Vec2 c = horizontal ? Vec2(r.x + r.w * at, r.y + r.h * 0.5f) : Vec2(r.x + r.w * 0.5f, r.y + r.h * at);
+        const Vec2 c =
+            horizontal ? Vec2(r.x + r.w * at, r.y + r.h * 0.5f) : Vec2(r.x + r.w * 0.5f, r.y + r.h * at);
         UiShape disc;
         disc.rect = Square(c, cross * 0.9f);
         disc.radius = disc.rect.w * 0.5f;

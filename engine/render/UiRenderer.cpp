@@ -204,7 +204,8 @@ void UiRenderer::Impl::UploadAtlas() {
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     const uint8_t* pixels = atlas.Pixels().data();
     if (c.resized)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.Width(), atlas.Height(), 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.Width(), atlas.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                     pixels);
     else
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, c.y0, atlas.Width(), c.y1 - c.y0, GL_RED, GL_UNSIGNED_BYTE,
                         pixels + static_cast<size_t>(c.y0) * atlas.Width());
@@ -307,8 +308,9 @@ void UiRenderer::Draw(Engine& engine, int width, int height, const TextureLookup
                         1.0f / static_cast<float>(m.atlas.Height()));
         else
             glUniform2f(m.uUvScale, 1.0f, 1.0f);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.quadCount * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<size_t>(cmd.firstQuad) * 6 * sizeof(uint32_t)));
+        glDrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(cmd.quadCount * 6), GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<size_t>(cmd.firstQuad) * 6 * sizeof(uint32_t)));
         ++stats_.drawCalls;
     }
     stats_.quads = static_cast<int>(m.batch.QuadCount());

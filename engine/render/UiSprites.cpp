@@ -25,7 +25,7 @@ float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
 bool InTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     auto side = [](Vec2 p, Vec2 u, Vec2 v) { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
     const float d1 = side(p, a, b), d2 = side(p, b, c), d3 = side(p, c, a);
-    const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     return !(neg && pos);
 }
 
@@ -41,7 +41,8 @@ std::vector<uint8_t> Draw(Inside inside) {
                     const Vec2 p{(x + (sx + 0.5f) / kSamples) / kSize, (y + (sy + 0.5f) / kSamples) / kSize};
                     hits += inside(p) ? 1 : 0;
                 }
-            out[static_cast<size_t>(y) * kSize + x] = static_cast<uint8_t>(hits * 255 / (kSamples * kSamples));
+            out[static_cast<size_t>(y) * kSize + x] =
+                static_cast<uint8_t>(hits * 255 / (kSamples * kSamples));
         }
     return out;
 }
@@ -81,7 +82,8 @@ std::span<const std::string_view> BuiltinSpriteNames() {
 void AddBuiltinSprites(GlyphAtlas& atlas) {
     // Drawn once per program: every renderer (and test) gets the same images.
     static const std::vector<std::vector<uint8_t>> images = DrawAll();
-    for (size_t i = 0; i < kNames.size(); ++i) atlas.AddSprite(std::string(kNames[i]), kSize, kSize, images[i]);
+    for (size_t i = 0; i < kNames.size(); ++i)
+        atlas.AddSprite(std::string(kNames[i]), kSize, kSize, images[i]);
 }
 
 }  // namespace hh

@@ -33,8 +33,8 @@ void DecodeUtf8(std::string_view s, std::u32string& out) {
         size_t k = 1;
         for (; k < len && i + k < n && (p[i + k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
         const bool complete = k == len;
-        const bool bad = !complete || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-                         (cp >= 0xD800 && cp <= 0xDFFF);
+        const bool bad = !complete || (len == 3 && cp < 0x800) ||
+                         (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF);
         out.push_back(bad ? U'\uFFFD' : cp);
         i += k;  // a cut-off sequence ends where its continuation bytes stop
     }

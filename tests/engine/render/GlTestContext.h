@@ -46,7 +46,8 @@ public:
         std::vector<uint8_t> flipped(px.size());
         const size_t row = static_cast<size_t>(kWidth) * 4;
         for (int y = 0; y < kHeight; ++y)
-            std::copy_n(&px[static_cast<size_t>(kHeight - 1 - y) * row], row, &flipped[static_cast<size_t>(y) * row]);
+            std::copy_n(&px[static_cast<size_t>(kHeight - 1 - y) * row], row,
+                        &flipped[static_cast<size_t>(y) * row]);
         return flipped;
     }
     static Rgba At(const std::vector<uint8_t>& px, int x, int y) {
@@ -81,7 +82,8 @@ private:
             SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
             SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
             SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-            window_ = SDL_CreateWindow("hh test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            window_ =
+                SDL_CreateWindow("hh test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
             if (!window_) {
                 why_ = std::string("no window: ") + SDL_GetError();
                 continue;
@@ -109,8 +111,8 @@ private:
 }  // namespace hh::test
 
 /// Skips the test when no GL context can be made here.
-#define HH_REQUIRE_GL()                                                                           \
-    do {                                                                                          \
-        if (!::hh::test::GlTestContext::Get().Ok())                                               \
+#define HH_REQUIRE_GL()                                                                         \
+    do {                                                                                        \
+        if (!::hh::test::GlTestContext::Get().Ok())                                             \
             GTEST_SKIP() << "no GL context (" << ::hh::test::GlTestContext::Get().Why() << ")"; \
     } while (0)

@@ -16,7 +16,8 @@ namespace {
 int Ink(const GlyphAtlas& atlas, const AtlasRegion& r) {
     int n = 0;
     for (int y = r.y; y < r.y + r.h; ++y)
-        for (int x = r.x; x < r.x + r.w; ++x) n += atlas.Pixels()[static_cast<size_t>(y) * atlas.Width() + x] > 0;
+        for (int x = r.x; x < r.x + r.w; ++x)
+            n += atlas.Pixels()[static_cast<size_t>(y) * atlas.Width() + x] > 0;
     return n;
 }
 
@@ -30,9 +31,9 @@ protected:
 };
 
 TEST(GlyphAtlasSizes, BakeSizesAreQuantisedAboveThirtyTwoPixels) {
-    const std::pair<float, int> cases[] = {{0.0f, 0},  {-3.0f, 0}, {1.0f, 4},   {14.0f, 14},  {14.4f, 14},
-                                           {14.6f, 15}, {33.0f, 34}, {47.0f, 48}, {66.0f, 68},  {70.0f, 72},
-                                           {500.0f, 200}};
+    const std::pair<float, int> cases[] = {{0.0f, 0},   {-3.0f, 0},  {1.0f, 4},    {14.0f, 14},
+                                           {14.4f, 14}, {14.6f, 15}, {33.0f, 34},  {47.0f, 48},
+                                           {66.0f, 68}, {70.0f, 72}, {500.0f, 200}};
     for (auto [px, want] : cases) EXPECT_EQ(GlyphAtlas::BakeSize(px), want) << px;
     EXPECT_EQ(GlyphAtlas::BakeSize(std::numeric_limits<float>::quiet_NaN()), 0);
     EXPECT_EQ(GlyphAtlas::BakeSize(std::numeric_limits<float>::infinity()), 0);
@@ -105,7 +106,8 @@ TEST_F(GlyphAtlasTest, AMissingLetterIsAHollowBoxLoggedOnce) {
     const auto& px = atlas.Pixels();
     const AtlasRegion& r = box.region;
     EXPECT_EQ(px[static_cast<size_t>(r.y) * atlas.Width() + r.x], 255) << "a corner of the outline";
-    EXPECT_EQ(px[static_cast<size_t>(r.y + r.h / 2) * atlas.Width() + r.x + r.w / 2], 0) << "its hollow middle";
+    EXPECT_EQ(px[static_cast<size_t>(r.y + r.h / 2) * atlas.Width() + r.x + r.w / 2], 0)
+        << "its hollow middle";
     int lines = 0;
     for (const std::string& l : Log::TakeLines()) lines += l.find("U+4E2D") != std::string::npos;
     EXPECT_EQ(lines, 1);
@@ -127,7 +129,8 @@ TEST_F(GlyphAtlasTest, GrowingKeepsEveryRegionAndReportsTheNewSize) {
     // Big letters until the atlas has to grow.
     const int startWidth = atlas.Width();
     for (char32_t ch = U'A'; ch <= U'Z' && atlas.Width() == startWidth; ++ch)
-        for (int px = 120; px <= 200 && atlas.Width() == startWidth; px += 4) atlas.Glyph(ch, px, FontWeight::Regular);
+        for (int px = 120; px <= 200 && atlas.Width() == startWidth; px += 4)
+            atlas.Glyph(ch, px, FontWeight::Regular);
     ASSERT_GT(atlas.Width(), startWidth);
     EXPECT_TRUE(atlas.TakeChanges().resized);
     EXPECT_FALSE(atlas.Full());
@@ -169,7 +172,8 @@ TEST(GlyphAtlasSprites, SpritesAreFoundByNameAndBadImagesRefused) {
     const AtlasRegion* ring = atlas.Sprite("ring");
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->w, 64);
-    EXPECT_EQ(atlas.Pixels()[static_cast<size_t>(ring->y + 32) * atlas.Width() + ring->x + 32], 0) << "a hole";
+    EXPECT_EQ(atlas.Pixels()[static_cast<size_t>(ring->y + 32) * atlas.Width() + ring->x + 32], 0)
+        << "a hole";
     const std::vector<uint8_t> two(2, 255);
     EXPECT_FALSE(atlas.AddSprite("bad", 2, 2, two));
     EXPECT_TRUE(atlas.AddSprite("dash", 2, 1, two));

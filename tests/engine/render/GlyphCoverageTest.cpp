@@ -36,7 +36,8 @@ void FindUncovered(const FontFace& face, const nlohmann::json& j, const std::str
         const std::string& text = j.get_ref<const std::string&>();
         for (char32_t c : DecodeUtf8(text))
             if (!IsControl(c) && !face.HasGlyph(c)) {
-                out.push_back(where + ": \"" + text + "\" has " + CodePointName(c) + ", which the font lacks");
+                out.push_back(where + ": \"" + text + "\" has " + CodePointName(c) +
+                              ", which the font lacks");
                 break;
             }
     } else if (j.is_object()) {
@@ -58,16 +59,16 @@ protected:
 TEST_F(GlyphCoverageTest, TheGamesLanguagesAreAllInTheFont) {
     // A sample of every alphabet the ten languages use.
     const char* samples[] = {
-        "ÀÂÄÇÉÈÊËÎÏÔŒÙÛÜŸàâäçéèêëîïôœùûüÿ«»",  // French
-        "ÄÖÜäöüß„“",                           // German
-        "ÁÉÍÑÓÚÜáéíñóúü¿¡",                    // Spanish
-        "ÀÁÂÃÇÉÊÍÓÔÕÚàáâãçéêíóôõú",            // Portuguese
-        "ÀÈÉÌÒÙàèéìòù",                        // Italian
-        "ĄĆĘŁŃÓŚŹŻąćęłńóśźż",                  // Polish
-        "ÇĞİÖŞÜçğıöşü",                        // Turkish
+        "ÀÂÄÇÉÈÊËÎÏÔŒÙÛÜŸàâäçéèêëîïôœùûüÿ«»",                                  // French
+        "ÄÖÜäöüß„“",                                                           // German
+        "ÁÉÍÑÓÚÜáéíñóúü¿¡",                                                    // Spanish
+        "ÀÁÂÃÇÉÊÍÓÔÕÚàáâãçéêíóôõú",                                            // Portuguese
+        "ÀÈÉÌÒÙàèéìòù",                                                        // Italian
+        "ĄĆĘŁŃÓŚŹŻąćęłńóśźż",                                                  // Polish
+        "ÇĞİÖŞÜçğıöşü",                                                        // Turkish
         "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя",  // Russian
-        "ҐЄІЇґєії’",                           // Ukrainian
-        "0123456789.,:;!?()-–—…%+/\"'",         // figures and punctuation
+        "ҐЄІЇґєії’",                                                           // Ukrainian
+        "0123456789.,:;!?()-–—…%+/\"'",                                        // figures and punctuation
     };
     for (const char* s : samples)
         for (char32_t c : DecodeUtf8(s)) EXPECT_TRUE(face.HasGlyph(c)) << CodePointName(c) << " in " << s;
@@ -76,7 +77,8 @@ TEST_F(GlyphCoverageTest, TheGamesLanguagesAreAllInTheFont) {
 TEST_F(GlyphCoverageTest, TheCheckNamesTheFileTheTextAndTheLetter) {
     JsonError error;
     auto doc = JsonDoc::Parse(R"({"objects": [{"name": "Sign", "components": [
-        {"type": "LocalScript", "textLanguage0": "Exit", "textLanguage9": "出口"}]}]})", &error);
+        {"type": "LocalScript", "textLanguage0": "Exit", "textLanguage9": "出口"}]}]})",
+                              &error);
     ASSERT_TRUE(doc) << error.message;
     std::vector<std::string> problems;
     FindUncovered(face, doc->Root(), "sample.json", problems);
@@ -100,7 +102,8 @@ TEST_F(GlyphCoverageTest, EveryTextInTheScenesHasItsGlyphs) {
         JsonError error;
         auto doc = JsonDoc::Parse(text.str(), &error);
         if (!doc) {
-            problems.push_back(name + ":" + std::to_string(error.line) + ": cannot be read: " + error.message);
+            problems.push_back(name + ":" + std::to_string(error.line) +
+                               ": cannot be read: " + error.message);
             continue;
         }
         FindUncovered(face, doc->Root(), name, problems);

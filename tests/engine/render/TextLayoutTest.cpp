@@ -69,7 +69,8 @@ TEST_F(TextLayoutTest, DroppedSpacesDoNotCountAtABreak) {
     EXPECT_NEAR(layout.LineWidth(0), Width("open"), 0.01f);
     EXPECT_NEAR(layout.LineWidth(1), Width("door"), 0.01f);
     ASSERT_FALSE(layout.Glyphs().empty());
-    EXPECT_NEAR(layout.Glyphs().back().quad.x, Width("doo") + 0.0f, 3.0f) << "the second line starts at the left";
+    EXPECT_NEAR(layout.Glyphs().back().quad.x, Width("doo") + 0.0f, 3.0f)
+        << "the second line starts at the left";
 }
 
 TEST_F(TextLayoutTest, AlignmentPlacesTheBlockInTheRectangle) {
@@ -123,8 +124,8 @@ TEST_F(TextLayoutTest, GlyphsSitOnWholePixelsAndScaleFromTheirBakeSize) {
 }
 
 TEST_F(TextLayoutTest, NothingToDrawGivesNoGlyphs) {
-    const std::pair<std::string, float> cases[] = {{"", 20.0f}, {"text", 0.0f}, {"text", -4.0f}, {"   ", 20.0f},
-                                                   {"\x01\x02", 20.0f}};
+    const std::pair<std::string, float> cases[] = {
+        {"", 20.0f}, {"text", 0.0f}, {"text", -4.0f}, {"   ", 20.0f}, {"\x01\x02", 20.0f}};
     for (const auto& [text, px] : cases) {
         Build(text, Rect{0, 0, 100, 100}, TextAnchor::UpperLeft, px);
         EXPECT_TRUE(layout.Glyphs().empty()) << '"' << text << "\" at " << px;

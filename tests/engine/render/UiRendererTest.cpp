@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Joystick.h"
+#include "engine/render/GlTestContext.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -19,7 +20,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiFixture.h"
-#include "engine/render/GlTestContext.h"
 
 namespace hh::test {
 namespace {
@@ -42,7 +42,8 @@ std::string Scene(const std::string& children, int refW = W, int refH = H) {
 }
 
 bool Near(Rgba a, Rgba b, int tolerance = 3) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 std::string Show(Rgba c) {
@@ -87,9 +88,12 @@ protected:
 
 TEST_F(UiRendererTest, PanelsFillExactlyTheirRectanglesAndHiddenOnesDrawNothing) {
     HH_REQUIRE_GL();
-    Load(Scene(R"({"name": "Red", "components": [)" + Box(10, 10, 60, 40) + R"(, {"type": "Panel", "color": [1, 0, 0, 1]}]},
-                  {"name": "Hidden", "active": false, "components": [)" + Box(80, 10, 30, 30) + R"(, {"type": "Panel", "color": [0, 1, 0, 1]}]},
-                  {"name": "Off", "components": [)" + Box(120, 10, 30, 30) + R"(, {"type": "Panel", "color": [0, 0, 1, 1]}]})"));
+    Load(Scene(R"({"name": "Red", "components": [)" + Box(10, 10, 60, 40) +
+               R"(, {"type": "Panel", "color": [1, 0, 0, 1]}]},
+                  {"name": "Hidden", "active": false, "components": [)" +
+               Box(80, 10, 30, 30) + R"(, {"type": "Panel", "color": [0, 1, 0, 1]}]},
+                  {"name": "Off", "components": [)" +
+               Box(120, 10, 30, 30) + R"(, {"type": "Panel", "color": [0, 0, 1, 1]}]})"));
     Get<Panel>("Canvas/Off")->SetEnabled(false);
     const auto px = Render();
     const Rgba red{255, 0, 0, 255};
@@ -99,11 +103,16 @@ TEST_F(UiRendererTest, PanelsFillExactlyTheirRectanglesAndHiddenOnesDrawNothing)
         const char* what;
     };
     const Probe probes[] = {
-        {40, 30, red, "the panel's centre"},          {10, 10, red, "its top-left pixel"},
-        {69, 49, red, "its bottom-right pixel"},      {9, 10, kBackground, "left of it"},
-        {10, 9, kBackground, "above it"},             {70, 30, kBackground, "right of it"},
-        {40, 50, kBackground, "below it"},            {95, 25, kBackground, "the hidden panel"},
-        {135, 25, kBackground, "the disabled panel"}, {300, 200, kBackground, "empty screen"},
+        {40, 30, red, "the panel's centre"},
+        {10, 10, red, "its top-left pixel"},
+        {69, 49, red, "its bottom-right pixel"},
+        {9, 10, kBackground, "left of it"},
+        {10, 9, kBackground, "above it"},
+        {70, 30, kBackground, "right of it"},
+        {40, 50, kBackground, "below it"},
+        {95, 25, kBackground, "the hidden panel"},
+        {135, 25, kBackground, "the disabled panel"},
+        {300, 200, kBackground, "empty screen"},
     };
     for (const Probe& p : probes)
         EXPECT_TRUE(Near(GlTestContext::At(px, p.x, p.y), p.want))
@@ -122,7 +131,8 @@ TEST_F(UiRendererTest, ShapesAndSizesFollowTheCanvasScale) {
     // A layout made for 640 × 480 on a 320 × 240 screen: everything at half size.
     Load(Scene(R"({"name": "Red", "components": [)" + Box(20, 20, 120, 80) +
                    R"(, {"type": "Panel", "color": [1, 0, 0, 1]}]},
-                  {"name": "Dot", "components": [)" + Box(200, 20, 100, 100) +
+                  {"name": "Dot", "components": [)" +
+                   Box(200, 20, 100, 100) +
                    R"(, {"type": "Image", "shape": "circle", "color": [0, 1, 0, 1]}]})",
                640, 480));
     const auto px = Render();
@@ -160,7 +170,8 @@ TEST_F(UiRendererTest, ASliderFillReachesItsValue) {
     // "NoHandle" stands in for the handle, so the fill's end is in plain view.
     Load(Scene(R"({"name": "Volume", "components": [)" + Box(10, 80, 200, 30) +
                R"(, {"type": "Slider", "handleRect": "./NoHandle"}], "children": [{"name": "NoHandle"}]},
-                  {"name": "Music", "components": [)" + Box(10, 150, 200, 30) + R"(, {"type": "Slider"}]})"));
+                  {"name": "Music", "components": [)" +
+               Box(10, 150, 200, 30) + R"(, {"type": "Slider"}]})"));
     auto* volume = Get<Slider>("Canvas/Volume");
     auto* music = Get<Slider>("Canvas/Music");
     for (float value : {0.1f, 0.5f, 0.9f}) {
@@ -177,7 +188,8 @@ TEST_F(UiRendererTest, ASliderFillReachesItsValue) {
         // The default handle sits at the value.
         const int at = 10 + static_cast<int>(200 * value);
         EXPECT_TRUE(Near(GlTestContext::At(px, at, 165), {255, 255, 255, 255})) << "value " << value;
-        EXPECT_TRUE(Near(GlTestContext::At(px, at, 95), fill, 6) || Near(GlTestContext::At(px, at, 95), track, 40));
+        EXPECT_TRUE(Near(GlTestContext::At(px, at, 95), fill, 6) ||
+                    Near(GlTestContext::At(px, at, 95), track, 40));
     }
 }
 
@@ -200,10 +212,12 @@ TEST_F(UiRendererTest, AToggleShowsItsCheckOnlyWhileOn) {
 
 TEST_F(UiRendererTest, TextDrawsInsideItsRectangleAndWraps) {
     HH_REQUIRE_GL();
-    Load(Scene(R"({"name": "Title", "components": [)" + Box(10, 20, 300, 40) +
-               R"(, {"type": "Text", "text": "Zażółć gęślą Привіт", "fontSize": 20, "color": [1, 1, 1, 1]}]},
-                  {"name": "Long", "components": [)" + Box(10, 100, 120, 130) +
-               R"(, {"type": "Text", "text": "Öffne die Tür mit dem Schlüssel", "fontSize": 20, "color": [1, 1, 1, 1]}]})"));
+    Load(Scene(
+        R"({"name": "Title", "components": [)" + Box(10, 20, 300, 40) +
+        R"(, {"type": "Text", "text": "Zażółć gęślą Привіт", "fontSize": 20, "color": [1, 1, 1, 1]}]},
+                  {"name": "Long", "components": [)" +
+        Box(10, 100, 120, 130) +
+        R"(, {"type": "Text", "text": "Öffne die Tür mit dem Schlüssel", "fontSize": 20, "color": [1, 1, 1, 1]}]})"));
     const auto px = Render();
     EXPECT_GT(InkIn(px, 10, 20, 160, 60), 150) << "the Latin words";
     EXPECT_GT(InkIn(px, 160, 20, 310, 60), 80) << "the Cyrillic word";
@@ -224,13 +238,14 @@ TEST_F(UiRendererTest, AMissingGlyphDrawsABoxAndIsLoggedOnce) {
     const auto px = Render();
     Render();
     int logged = 0;
-    for (const std::string& line : Log::TakeLines()) logged += line.find("U+4E2D") != std::string::npos ? 1 : 0;
+    for (const std::string& line : Log::TakeLines())
+        logged += line.find("U+4E2D") != std::string::npos ? 1 : 0;
     EXPECT_EQ(logged, 1);
     // A hollow box: ink on its outline, none in its middle.
     EXPECT_GT(InkIn(px, 10, 10, 40, 50), 40);
     const Rect box{12, 15, 15, 22};  // about 0.5 em × 0.8 ascent at 30 px, standing on the baseline at 38
-    EXPECT_EQ(InkIn(px, static_cast<int>(box.x) + 5, static_cast<int>(box.y) + 7, static_cast<int>(box.x) + 11,
-                    static_cast<int>(box.y) + 16),
+    EXPECT_EQ(InkIn(px, static_cast<int>(box.x) + 5, static_cast<int>(box.y) + 7,
+                    static_cast<int>(box.x) + 11, static_cast<int>(box.y) + 16),
               0);
 }
 
@@ -247,9 +262,11 @@ TEST_F(UiRendererTest, TheOverlayIsDrawnOverEveryCanvas) {
     te->Types().Add<Stamp>("Stamp");
     te.LoadText("scene", R"({"objects": [
       {"name": "Top", "components": [{"type": "Canvas", "referenceResolution": [320, 240], "sortOrder": 5}], "children": [
-        {"name": "Red", "components": [)" + Box(0, 0, 120, 80) + R"(, {"type": "Panel", "color": [1, 0, 0, 1]}]}]},
+        {"name": "Red", "components": [)" +
+                             Box(0, 0, 120, 80) + R"(, {"type": "Panel", "color": [1, 0, 0, 1]}]}]},
       {"name": "Bottom", "components": [{"type": "Canvas", "referenceResolution": [320, 240]}], "children": [
-        {"name": "Blue", "components": [)" + Box(0, 0, 200, 200) + R"(, {"type": "Panel", "color": [0, 0, 1, 1]}]}]},
+        {"name": "Blue", "components": [)" +
+                             Box(0, 0, 200, 200) + R"(, {"type": "Panel", "color": [0, 0, 1, 1]}]}]},
       {"name": "Label", "components": [{"type": "Stamp"}]}]})");
     Frame();  // runs the overlay pass
     const auto px = Render();
@@ -269,23 +286,31 @@ TEST_F(UiRendererTest, AnImageShowsARenderTargetCutToItsShape) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
-    Load(Scene(R"({"name": "Back", "components": [)" + Box(0, 0, 320, 240) + R"(, {"type": "Panel", "color": [0.5, 0.5, 0.5, 1]}]},
-                  {"name": "Map", "components": [)" + Box(100, 60, 120, 120) +
+    Load(Scene(R"({"name": "Back", "components": [)" + Box(0, 0, 320, 240) +
+               R"(, {"type": "Panel", "color": [0.5, 0.5, 0.5, 1]}]},
+                  {"name": "Map", "components": [)" +
+               Box(100, 60, 120, 120) +
                R"(, {"type": "Image", "texture": "minimap", "shape": "circle"}]},
-                  {"name": "Front", "components": [)" + Box(10, 10, 20, 20) + R"(, {"type": "Panel", "color": [1, 0, 0, 1]}]},
-                  {"name": "Nowhere", "components": [)" + Box(250, 10, 20, 20) + R"(, {"type": "Image", "texture": "mirror"}]})"));
+                  {"name": "Front", "components": [)" +
+               Box(10, 10, 20, 20) + R"(, {"type": "Panel", "color": [1, 0, 0, 1]}]},
+                  {"name": "Nowhere", "components": [)" +
+               Box(250, 10, 20, 20) + R"(, {"type": "Image", "texture": "mirror"}]})"));
     const TextureLookup lookup = [tex](std::string_view name) { return name == "minimap" ? tex : 0u; };
     Log::TakeLines();
     const auto px = Render(lookup);
-    EXPECT_TRUE(Near(GlTestContext::At(px, 160, 80), {255, 255, 0, 255})) << "the picture's top is at the top";
+    EXPECT_TRUE(Near(GlTestContext::At(px, 160, 80), {255, 255, 0, 255}))
+        << "the picture's top is at the top";
     EXPECT_TRUE(Near(GlTestContext::At(px, 160, 160), {0, 255, 0, 255}));
-    EXPECT_TRUE(Near(GlTestContext::At(px, 103, 63), {128, 128, 128, 255})) << "the circle's corner shows the back";
-    EXPECT_TRUE(Near(GlTestContext::At(px, 260, 20), {128, 128, 128, 255})) << "a missing render target draws nothing";
+    EXPECT_TRUE(Near(GlTestContext::At(px, 103, 63), {128, 128, 128, 255}))
+        << "the circle's corner shows the back";
+    EXPECT_TRUE(Near(GlTestContext::At(px, 260, 20), {128, 128, 128, 255}))
+        << "a missing render target draws nothing";
     EXPECT_TRUE(Near(GlTestContext::At(px, 20, 20), {255, 0, 0, 255}));
     // The atlas, the render target, the atlas again.
     EXPECT_EQ(renderer.LastStats().drawCalls, 3);
     int logged = 0;
-    for (const std::string& line : Log::TakeLines()) logged += line.find("\"mirror\"") != std::string::npos ? 1 : 0;
+    for (const std::string& line : Log::TakeLines())
+        logged += line.find("\"mirror\"") != std::string::npos ? 1 : 0;
     EXPECT_EQ(logged, 1);
     glDeleteTextures(1, &tex);
 }
@@ -294,8 +319,8 @@ TEST_F(UiRendererTest, FillAmountCutsImagesAsTheirMethodSays) {
     HH_REQUIRE_GL();
     auto image = [](const char* name, int x, const char* method, float amount) {
         return std::string(R"({"name": ")") + name + R"(", "components": [)" + Box(x, 10, 60, 60) +
-               R"(, {"type": "Image", "color": [1, 1, 1, 1], "fillMethod": ")" + method + R"(", "fillAmount": )" +
-               std::to_string(amount) + "}]}";
+               R"(, {"type": "Image", "color": [1, 1, 1, 1], "fillMethod": ")" + method +
+               R"(", "fillAmount": )" + std::to_string(amount) + "}]}";
     };
     Load(Scene(image("Across", 10, "horizontal", 0.25f) + "," + image("Up", 90, "vertical", 0.5f) + "," +
                image("Round", 170, "radial", 0.25f) + "," + image("None", 250, "radial", 0.0f)));
@@ -314,8 +339,11 @@ TEST_F(UiRendererTest, FillAmountCutsImagesAsTheirMethodSays) {
 
 TEST_F(UiRendererTest, TheJoystickKnobFollowsTheFinger) {
     HH_REQUIRE_GL();
-    Load(Scene(R"({"name": "Stick", "components": [)" + Box(20, 40, 160, 160) + R"(, {"type": "Joystick"}]})"));
-    auto knobAt = [&](const std::vector<uint8_t>& px, int x, int y) { return GlTestContext::At(px, x, y).r > 120; };
+    Load(Scene(R"({"name": "Stick", "components": [)" + Box(20, 40, 160, 160) +
+               R"(, {"type": "Joystick"}]})"));
+    auto knobAt = [&](const std::vector<uint8_t>& px, int x, int y) {
+        return GlTestContext::At(px, x, y).r > 120;
+    };
     const auto rest = Render();
     EXPECT_TRUE(knobAt(rest, 100, 120)) << "the knob rests in the middle";
     EXPECT_GT(InkIn(rest, 20, 40, 180, 200), 0);
@@ -339,17 +367,19 @@ TEST_F(UiRendererTest, ATypicalLevelInterfaceIsOneDrawCall) {
     for (int i = 0; i < 6; ++i)
         add(R"({"name": "B)" + std::to_string(i) + R"(", "components": [)" + Box(200, 5 + i * 38, 110, 34) +
             R"(, {"type": "Image", "shape": "rounded", "color": [0.1, 0.1, 0.1, 0.7]}, {"type": "Button"}],
-               "children": [{"name": "Label", "components": [{"type": "Text", "text": ")" + labels[i] +
-            R"(", "fontSize": 16, "alignment": "middleCenter", "color": [1, 1, 1, 1]}]}]})");
+               "children": [{"name": "Label", "components": [{"type": "Text", "text": ")" +
+            labels[i] + R"(", "fontSize": 16, "alignment": "middleCenter", "color": [1, 1, 1, 1]}]}]})");
     add(R"({"name": "Stamina", "components": [)" + Box(10, 5, 150, 12) +
         R"(, {"type": "Image", "color": [0, 0, 0, 0.5]}], "children": [{"name": "Fill", "components": [{"type": "Image",
            "color": [0.9, 0.8, 0.2, 1], "fillMethod": "horizontal", "fillAmount": 0.6}]}]})");
-    add(R"({"name": "Key", "components": [)" + Box(165, 5, 24, 24) + R"(, {"type": "Image", "sprite": "circle"}]})");
+    add(R"({"name": "Key", "components": [)" + Box(165, 5, 24, 24) +
+        R"(, {"type": "Image", "sprite": "circle"}]})");
     add(R"({"name": "Force", "components": [)" + Box(10, 25, 150, 20) + R"(, {"type": "Slider"}]})");
     add(R"({"name": "Look", "components": [)" + Box(0, 0, 320, 240) + R"(, {"type": "TouchArea"}]})");
     add(R"({"name": "Stick", "components": [)" + Box(10, 130, 100, 100) + R"(, {"type": "Joystick"}]})");
     add(R"({"name": "Run", "components": [)" + Box(120, 180, 50, 50) + R"(, {"type": "TouchButton"}]})");
-    add(R"({"name": "Mute", "components": [)" + Box(10, 50, 24, 24) + R"(, {"type": "Toggle", "isOn": true}]})");
+    add(R"({"name": "Mute", "components": [)" + Box(10, 50, 24, 24) +
+        R"(, {"type": "Toggle", "isOn": true}]})");
     add(R"({"name": "Hint", "components": [)" + Box(10, 80, 180, 40) +
         R"(, {"type": "Text", "text": "Найди ключ, чтобы открыть дверь", "fontSize": 14, "color": [1, 1, 1, 1]}]})");
     add(R"({"name": "Options", "active": false, "components": [)" + Box(0, 0, 320, 240) +

@@ -36,10 +36,12 @@ TEST(Utf8Test, DecodesAndReplacesEachBadSequenceOnce) {
 
 TEST(Utf8Test, AgreesWithTheTextWidgetOnHowManyReplacements) {
     // The widget's UTF-16 and the renderer's code points replace the same sequences.
-    for (const char* s : {"a\x80z", "a\xE2\x80", "\xE2\x80z", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+    for (const char* s :
+         {"a\x80z", "a\xE2\x80", "\xE2\x80z", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
         const std::u32string cps = DecodeUtf8(s);
         const std::u16string units = Text::ToUtf16(s);
-        EXPECT_EQ(std::count(cps.begin(), cps.end(), U'\uFFFD'), std::count(units.begin(), units.end(), u'\uFFFD'))
+        EXPECT_EQ(std::count(cps.begin(), cps.end(), U'\uFFFD'),
+                  std::count(units.begin(), units.end(), u'\uFFFD'))
             << s;
     }
 }
