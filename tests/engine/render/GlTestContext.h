@@ -67,7 +67,6 @@ private:
             why_ = std::string("SDL's offscreen video driver: ") + SDL_GetError();
             return;
         }
-        video_ = true;
         struct Try {
             int profile, major, minor;
             const char* name;
@@ -96,15 +95,13 @@ private:
         }
     }
 
-    ~GlTestContext() {
-        if (gl_) SDL_GL_DeleteContext(gl_);
-        if (window_) SDL_DestroyWindow(window_);
-        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    // The context lives until the program ends: unloading Mesa's driver at
+    // exit leaves a few of its allocations unreachable, which LeakSanitizer
+    // would report against the test program.
+    ~GlTestContext() = default;
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
-    bool video_ = false;
     std::string why_;
 };
 
