@@ -38,11 +38,21 @@ bool VideoAdsSdk::IsReady(std::string_view placement) const {
     return p && p->ready && !showing_;
 }
 
+void VideoAdsSdk::SetFill(AdsFill fill) {
+    fill_ = fill;
+    for (Placement& p : placements_) p.fill.reset();
+}
+
+void VideoAdsSdk::SetPlacementFill(std::string_view placement, AdsFill fill) {
+    if (Placement* p = Find(placement)) p->fill = fill;
+}
+
 void VideoAdsSdk::StartLoad(Placement& p) {
+    const AdsFill fill = p.fill.value_or(fill_);
     p.ready = false;
     p.loading = true;
-    p.failing = fill_ == AdsFill::Fail;
-    p.loadLeft = fill_ == AdsFill::NoFill ? -1.0 : AdTiming::kLoadDelay;
+    p.failing = fill == AdsFill::Fail;
+    p.loadLeft = fill == AdsFill::NoFill ? -1.0 : AdTiming::kLoadDelay;
 }
 
 void VideoAdsSdk::Show(std::string_view placement, ResultHandler resultHandler) {

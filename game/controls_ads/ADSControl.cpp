@@ -48,7 +48,7 @@ ADSControl* ADSControl::Current() { return gInstances.empty() ? nullptr : gInsta
 void ADSControl::OnCreate() {
     gInstances.push_back(this);
     if (const Settings* s = GameSettings(GetEngine())) switchPageUrl = s->switchPageUrl;
-    CheckSwitchPage();
+    switchPageCheck_ = CheckSwitchPage();
 }
 
 void ADSControl::OnDestroy() { std::erase(gInstances, this); }
@@ -188,7 +188,8 @@ void ADSControl::Register(TypeBuilder<ADSControl>& t) {
         .Method("ShowRewardedVideo", &ADSControl::ShowRewardedVideo)
         .Method("AdMobStart", &ADSControl::AdMobStart)
         .Method("HandleOnAdOpened", &ADSControl::HandleOnAdOpened)
-        .Method("HandleOnAdClosed", &ADSControl::HandleOnAdClosed);
+        .Method("HandleOnAdClosed", &ADSControl::HandleOnAdClosed)
+        .Method("IsCheckingSwitchPage", &ADSControl::IsCheckingSwitchPage);
 }
 
 }  // namespace hh

@@ -49,6 +49,8 @@ public:
 
     /// Reads the remote switch page once and sets adsSwitchedOff from it; started at creation.
     Sequence CheckSwitchPage();
+    /// Whether this instance's switch page check still waits for the page.
+    bool IsCheckingSwitchPage() const { return switchPageCheck_.IsRunning(); }
 
     static void Register(TypeBuilder<ADSControl>& t);
 
@@ -60,6 +62,8 @@ private:
     static void ShowInterstitialIfLoaded();
     static AdRequest CreateAdRequest();
     static void HandleShowResult(ShowResult result);
+
+    Sequence switchPageCheck_;
 };
 
 }  // namespace hh
