@@ -108,7 +108,8 @@ TEST_F(MobileAdsSdkTest, FillSettingDecidesEveryLoad) {
         bool loaded;
         int failedEvents;
     };
-    for (const Case& c : {Case{AdsFill::Fill, true, 0}, Case{AdsFill::NoFill, false, 0}, Case{AdsFill::Fail, false, 1}}) {
+    for (const Case& c :
+         {Case{AdsFill::Fill, true, 0}, Case{AdsFill::NoFill, false, 0}, Case{AdsFill::Fail, false, 1}}) {
         SCOPED_TRACE(AdsFillName(c.fill));
         Sdk().SetFill(c.fill);
         auto banner = NewBanner();

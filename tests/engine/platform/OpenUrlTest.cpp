@@ -68,9 +68,8 @@ TEST(OpenUrlTest, TheAddressReachesTheOpenerAsOneArgumentWithoutAShell) {
 TEST(OpenUrlTest, EachPageByItsSetting) {
     RecordingOpener opener;
     test::TestEngine te;
-    auto* settings =
-        te->AddSystem(std::make_unique<SettingsSystem>(StoreSettings("https://store.example/hollow-house"), true,
-                                                       opener.script.string()));
+    auto* settings = te->AddSystem(std::make_unique<SettingsSystem>(
+        StoreSettings("https://store.example/hollow-house"), true, opener.script.string()));
     ASSERT_TRUE(OpenUrl(*te, "otherGamesUrl"));
     settings->Opener().WaitAll();
     EXPECT_EQ(opener.Recorded(), "1\nhttps://store.example/developer\n");
@@ -79,9 +78,8 @@ TEST(OpenUrlTest, EachPageByItsSetting) {
 TEST(OpenUrlTest, HeadlessOnlyLogs) {
     RecordingOpener opener;
     test::TestEngine te;
-    auto* settings = te->AddSystem(
-        std::make_unique<SettingsSystem>(StoreSettings("https://store.example/hollow-house"), false,
-                                         opener.script.string()));
+    auto* settings = te->AddSystem(std::make_unique<SettingsSystem>(
+        StoreSettings("https://store.example/hollow-house"), false, opener.script.string()));
     Log::TakeLines();
     EXPECT_TRUE(OpenUrl(*te, "storePageUrl"));
     EXPECT_EQ(settings->Opener().Running(), 0u);
@@ -112,7 +110,8 @@ TEST(OpenUrlTest, RefusalsAreLoggedAndNothingRuns) {
         SCOPED_TRACE(c.name);
         test::TestEngine te;
         if (c.withSettings)
-            te->AddSystem(std::make_unique<SettingsSystem>(StoreSettings(c.store), true, opener.script.string()));
+            te->AddSystem(
+                std::make_unique<SettingsSystem>(StoreSettings(c.store), true, opener.script.string()));
         Log::TakeLines();
         EXPECT_FALSE(OpenUrl(*te, c.key));
         const auto lines = Log::TakeLines();
@@ -137,8 +136,8 @@ TEST(OpenUrlTest, AMissingOpenerIsAFailureNotACrash) {
 TEST(UrlOpenerTest, ChildrenAreReapedByTheFrame) {
     RecordingOpener opener;
     test::TestEngine te;
-    auto* settings = te->AddSystem(std::make_unique<SettingsSystem>(StoreSettings("https://store.example/"), true,
-                                                                    opener.script.string()));
+    auto* settings = te->AddSystem(std::make_unique<SettingsSystem>(StoreSettings("https://store.example/"),
+                                                                    true, opener.script.string()));
     ASSERT_TRUE(OpenUrl(*te, "storePageUrl"));
     EXPECT_EQ(settings->Opener().Running(), 1u);
     for (int i = 0; i < 5000 && settings->Opener().Running() > 0; ++i) {

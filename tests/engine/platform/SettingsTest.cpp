@@ -1,7 +1,7 @@
 #include "engine/platform/Settings.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -43,11 +43,14 @@ std::string SettingsText(const std::map<std::string, std::string>& changes = {})
             entries.emplace_back(k, v);
     std::string text = "{\n";
     for (size_t i = 0; i < entries.size(); ++i)
-        text += "  \"" + entries[i].first + "\": " + entries[i].second + (i + 1 < entries.size() ? ",\n" : "\n");
+        text +=
+            "  \"" + entries[i].first + "\": " + entries[i].second + (i + 1 < entries.size() ? ",\n" : "\n");
     return text + "}\n";
 }
 
-void Write(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
+void Write(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file) << text;
+}
 
 TEST(SettingsTest, TheShippedFileIsGood) {
     std::string err;
@@ -64,7 +67,8 @@ TEST(SettingsTest, ReadsEveryKey) {
     Settings s;
     std::string err;
     ASSERT_TRUE(s.Merge(SettingsText({{"switchPageTotalTimeout", "2.5"},
-                                      {"switchPageConnectTimeout", "1"}, {"adsFill", R"("nofill")"}}),
+                                      {"switchPageConnectTimeout", "1"},
+                                      {"adsFill", R"("nofill")"}}),
                         "settings.json", true, &err))
         << err;
     EXPECT_EQ(s.switchPageUrl, "https://hollowhouse.example/switch.txt");
@@ -126,16 +130,16 @@ TEST(SettingsTest, BadValuesAreRefusedNamingFileLineAndKey) {
 TEST(SettingsTest, MalformedJsonNamesTheLine) {
     Settings s;
     std::string err;
-    EXPECT_FALSE(s.Merge("{\n  \"switchPageUrl\": \"https://a.example/\"\n  \"storePageUrl\": 1\n}\n", "settings.json",
-                         true, &err));
+    EXPECT_FALSE(s.Merge("{\n  \"switchPageUrl\": \"https://a.example/\"\n  \"storePageUrl\": 1\n}\n",
+                         "settings.json", true, &err));
     EXPECT_NE(err.find("settings.json:3"), std::string::npos) << err;
     EXPECT_FALSE(s.Merge("[1, 2]", "settings.json", true, &err));
     EXPECT_NE(err.find("object"), std::string::npos) << err;
 }
 
 TEST(SettingsTest, LoopbackAddressesMayBePlainHttp) {
-    for (const char* url : {"http://127.0.0.1:8080/switch", "http://localhost/switch", "http://[::1]:9/switch",
-                            "https://127.0.0.1/switch"}) {
+    for (const char* url : {"http://127.0.0.1:8080/switch", "http://localhost/switch",
+                            "http://[::1]:9/switch", "https://127.0.0.1/switch"}) {
         SCOPED_TRACE(url);
         EXPECT_EQ(Settings::CheckValue("switchPageUrl", url), "");
     }
@@ -208,8 +212,8 @@ TEST(SettingsTest, TheGameExitsOnABadSettingsFile) {
     const std::string err = (dir.Path() / "stderr.txt").string();
     const std::string prefs = (dir.Path() / "prefs").string();
     const std::string settingsFile = (dir.Path() / "bad.json").string();
-    std::vector<std::string> args = {HH_BINARY, "--headless", "--frames", "1", "--prefs", prefs, "--settings",
-                                     settingsFile};
+    std::vector<std::string> args = {HH_BINARY, "--headless", "--frames",   "1",
+                                     "--prefs", prefs,        "--settings", settingsFile};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

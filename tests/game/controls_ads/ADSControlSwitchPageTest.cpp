@@ -88,8 +88,8 @@ TEST(ADSControlSwitchPage, BodyDecidesTheSwitch) {
         test::TestHttpServer::Handler handler;
         bool initial;
         bool expected;
-        bool breaks;          // "Break" logged, the flag left as it was
-        std::string logged;   // the body as the log shows it
+        bool breaks;         // "Break" logged, the flag left as it was
+        std::string logged;  // the body as the log shows it
     };
     const Case cases[] = {
         {"/off", http::Fixed(200, "off"), false, true, false, "off"},
@@ -101,14 +101,16 @@ TEST(ADSControlSwitchPage, BodyDecidesTheSwitch) {
         {"/empty-was-on", http::Fixed(200, ""), false, false, true, ""},
         {"/html", http::Fixed(200, "<!DOCTYPE html><p>off</p>", "text/html"), true, true, true,
          "<!DOCTYPE html><p>off</p>"},
-        {"/html-lower", http::Fixed(200, "<!doctype html>off", "text/html"), false, false, true, "<!doctype html>off"},
+        {"/html-lower", http::Fixed(200, "<!doctype html>off", "text/html"), false, false, true,
+         "<!doctype html>off"},
         // A server error page is a page: it breaks off the check like any other HTML.
         {"/error-page", http::Fixed(500, "<!DOCTYPE html><h1>500</h1>", "text/html"), true, true, true,
          "<!DOCTYPE html><h1>500</h1>"},
         {"/long-html", http::Fixed(200, longHtml, "text/html"), true, true, true,
          longHtml.substr(0, 200) + "...(+" + std::to_string(longHtml.size() - 200) + " bytes)"},
         // Control characters cannot forge log lines.
-        {"/forged", http::Fixed(200, "on\nerror: forged\x1b[2J"), true, false, false, "on\\nerror: forged\\x1b[2J"},
+        {"/forged", http::Fixed(200, "on\nerror: forged\x1b[2J"), true, false, false,
+         "on\\nerror: forged\\x1b[2J"},
     };
     for (const Case& c : cases) server.Route(c.path, c.handler);
     for (const Case& c : cases) {
@@ -179,11 +181,13 @@ TEST(ADSControlSwitchPage, DestroyingTheControllerAbortsTheRequest) {
     AdsWorld w(test::AdsTestSettings(server.Url("/silent")));
     ADSControl::adsSwitchedOff = true;
     ADSControl* control = w.Start();
-    for (int i = 0; i < 2500 && server.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 2500 && server.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_FALSE(server.Requests().empty());
     w.te->Destroy(&control->Object());
     w.te.Frames(2);
-    for (int i = 0; i < 2500 && !hungUp->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 2500 && !hungUp->load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(hungUp->load());  // the connection was let go at once, well before any time-out
     EXPECT_TRUE(ADSControl::adsSwitchedOff);
 }

@@ -45,9 +45,9 @@ TEST_F(ADSControlTest, FirstFrameStartsBothSdksAndRequestsBannerThenInterstitial
     w.te.Frames(1, kFrame);
 
     EXPECT_EQ(w.Video().Calls(), std::vector<std::string>{"Initialize 7654321 test=false"});
-    const std::vector<std::string> expected = {"Initialize ca-app-pub-1~2",
-                                               "CreateBanner ca-app-pub-1/10 320x50 bottom-left", "Banner.LoadAd",
-                                               "CreateInterstitial ca-app-pub-1/20", "Interstitial.LoadAd"};
+    const std::vector<std::string> expected = {
+        "Initialize ca-app-pub-1~2", "CreateBanner ca-app-pub-1/10 320x50 bottom-left", "Banner.LoadAd",
+        "CreateInterstitial ca-app-pub-1/20", "Interstitial.LoadAd"};
     EXPECT_EQ(w.Mobile().Calls(), expected);
     w.te.Frames(4, kFrame);
     EXPECT_TRUE(Shown(*w.te, "TestAdOverlay/Banner"));  // visible once loaded, with no show call
@@ -265,8 +265,8 @@ TEST_F(ADSControlTest, FieldsAndOperationsAreRegistered) {
     ASSERT_NE(type, nullptr);
     for (const char* field : {"mobileAdsAppId", "switchPageUrl", "adsSwitchedOff"})
         EXPECT_NE(type->FindField(field), nullptr) << field;
-    for (const char* method : {"ShowAdMobBanner", "BannerHide", "ShowSimpleAd", "ShowRewardedVideo", "AdMobStart",
-                               "HandleOnAdOpened", "HandleOnAdClosed"})
+    for (const char* method : {"ShowAdMobBanner", "BannerHide", "ShowSimpleAd", "ShowRewardedVideo",
+                               "AdMobStart", "HandleOnAdOpened", "HandleOnAdClosed"})
         EXPECT_NE(type->FindMethod(method), nullptr) << method;
 
     // Through the registry, as automation reaches them.
@@ -278,9 +278,11 @@ TEST_F(ADSControlTest, FieldsAndOperationsAreRegistered) {
     EXPECT_EQ(type->FindField("adsSwitchedOff")->get(*control), Json(true));
     ADSControl::adsSwitchedOff = false;
     Json result;
-    ASSERT_TRUE(type->FindMethod("ShowAdMobBanner")->invoke(*control, Json::array(), ctx, result, err)) << err;
+    ASSERT_TRUE(type->FindMethod("ShowAdMobBanner")->invoke(*control, Json::array(), ctx, result, err))
+        << err;
     EXPECT_EQ(w.Mobile().CountCalls("CreateBanner"), 2u);
-    ASSERT_TRUE(type->FindMethod("HandleOnAdOpened")->invoke(*control, Json::array(), ctx, result, err)) << err;
+    ASSERT_TRUE(type->FindMethod("HandleOnAdOpened")->invoke(*control, Json::array(), ctx, result, err))
+        << err;
     EXPECT_EQ(w.te->GetTime().timeScale, 0.0);
 }
 
