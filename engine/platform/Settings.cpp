@@ -190,7 +190,7 @@ std::optional<Settings> Settings::Load(const fs::path& shippedFile, const Settin
     auto flag = [&](const char* flagName, const char* key, const std::string& value) {
         if (value.empty()) return true;
         if (std::string why = CheckValue(key, value); !why.empty()) {
-            if (error) *error = std::string(flagName) + " " + value + ": " + key + ": " + why;
+            if (error) *error = std::string(flagName) + " " + LogSafe(value) + ": " + key + ": " + why;
             return false;
         }
         return true;
