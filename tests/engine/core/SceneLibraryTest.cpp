@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLibrary.h"
+#include "game/GameTypes.h"
 #include "support/TestEngine.h"
 
 namespace hh {
@@ -128,10 +129,12 @@ TEST_F(SceneLibraryTest, APrefabThatContainsItselfIsRefused) {
     EXPECT_NE(err.find("contains itself"), std::string::npos) << err;
 }
 
-TEST(ProjectTest, TheShippedProjectAndScenesLoad) {
+TEST(ProjectTest, EveryShippedSceneLoads) {
     test::TestEngineOptions o;
     o.contentDir = test::ContentDir();
+    o.installSystems = true;
     test::TestEngine te(o);
+    RegisterGameTypes(te->Types());
     ASSERT_FALSE(te->Scenes().SceneList().empty());
     for (const std::string& name : te->Scenes().SceneList()) {
         std::string err;
