@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLibrary.h"
+#include "game/GameTypes.h"
 #include "support/TestEngine.h"
 
 namespace hh {
@@ -131,7 +132,9 @@ TEST_F(SceneLibraryTest, APrefabThatContainsItselfIsRefused) {
 TEST(ProjectTest, TheShippedProjectAndScenesLoad) {
     test::TestEngineOptions o;
     o.contentDir = test::ContentDir();
+    o.installSystems = true;  // the scenes use the engine's and the game's components
     test::TestEngine te(o);
+    RegisterGameTypes(te->Types());
     ASSERT_FALSE(te->Scenes().SceneList().empty());
     for (const std::string& name : te->Scenes().SceneList()) {
         std::string err;

@@ -4,6 +4,8 @@
 // (the selected level, the control type) start from their program-start values.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,15 @@ inline TestEngineOptions FlowEngineOptions(uint64_t seed = 1) {
 inline const char* kFlowProject = R"({"scenes": ["Logo", "MainMenu", "Loading",
     "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"]})";
 
+/// The text of a scene file the game ships (scenes/NAME.json).
+inline std::string ShippedSceneText(const std::string& name) {
+    std::ifstream f(ContentDir() / (name + ".json"));
+    EXPECT_TRUE(f.good()) << "no scene file " << name;
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
 class FlowFixture : public ::testing::Test {
 protected:
     explicit FlowFixture(uint64_t seed = 1) : te(FlowEngineOptions(seed)) {
@@ -45,6 +56,9 @@ protected:
     /// An empty scene under that name (a place the flow goes to).
     void AddEmpty(const std::string& name) { Add(name, R"({"objects": [{"name": "Marker"}]})"); }
     void Load(const std::string& name, const std::string& json) { te.LoadText(name, json); }
+    /// The game's own scene file, added under its name (loaded when `load`).
+    void AddShipped(const std::string& name) { Add(name, ShippedSceneText(name)); }
+    void LoadShipped(const std::string& name) { Load(name, ShippedSceneText(name)); }
 
     SceneObject* Obj(const std::string& path) {
         SceneObject* o = te->FindPath(path);
