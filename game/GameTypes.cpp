@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/AutomationOps.h"
+#include "game/controls_ads/ADSControl.h"
 #include "game/controls_ads/ControlTypeScript.h"
 #include "game/flow/FPSDisplay.h"
 #include "game/flow/LoadGame.h"
@@ -30,6 +31,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.Add<PanelSwitch>("PanelSwitch");
     // Controls
     types.Add<ControlTypeScript>("ControlTypeScript");
+    types.Add<ADSControl>("ADSControl");
 }
 
 void RegisterGameAutomation(Engine& engine, AutomationOps& ops) {
