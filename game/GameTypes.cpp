@@ -14,10 +14,21 @@
 #include "game/flow/PanelSwitch.h"
 #include "game/flow/SceneExit.h"
 #include "game/flow/UIController.h"
+#include "game/player/FirstPersonController.h"
+#include "game/player/HidingCam.h"
+#include "game/world/DoorContrScript.h"
+#include "game/world/LockControl.h"
+#include "game/world/SoundContr.h"
 
 namespace hh {
 
 void RegisterGameTypes(TypeRegistry& types) {
+    // Player, world objects and sound
+    types.Add<FirstPersonController>("FirstPersonController");
+    types.Add<HidingCam>("HidingCam");
+    types.Add<DoorContrScript>("DoorContrScript");
+    types.Add<LockControl>("LockControl");
+    types.Add<SoundContr>("SoundContr");
     // Game flow and menus
     types.Add<Logo>("Logo");
     types.Add<MainMenuLoad>("MainMenuLoad");
