@@ -2,9 +2,9 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/OpenUrl.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/controls_ads/ADSControl.h"
-#include "game/flow/StoreLinks.h"
 
 namespace hh {
 
@@ -150,9 +150,9 @@ void MainMenuScript::ChooseSwContr() {
     ChangeContr();
 }
 
-void MainMenuScript::VoteApp() { OpenStoreLink(GetEngine(), StoreLink::GamePage); }
+void MainMenuScript::VoteApp() { OpenUrl(GetEngine(), "storePageUrl"); }
 
-void MainMenuScript::OtherApps() { OpenStoreLink(GetEngine(), StoreLink::OtherGamesPage); }
+void MainMenuScript::OtherApps() { OpenUrl(GetEngine(), "otherGamesUrl"); }
 
 void MainMenuScript::QuitGame() { GetEngine().RequestQuit(); }
 

@@ -4,10 +4,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/OpenUrl.h"
 #include "game/controls_ads/ADSControl.h"
 #include "game/controls_ads/ControlTypeScript.h"
 #include "game/flow/MainMenuScript.h"
-#include "game/flow/StoreLinks.h"
 #include "game/player/FirstPersonController.h"
 
 namespace hh {
@@ -130,7 +130,7 @@ void UIController::ContinueGame() {
     engine.LoadScene("Loading");
 }
 
-void UIController::RateAppLink() { OpenStoreLink(GetEngine(), StoreLink::GamePage); }
+void UIController::RateAppLink() { OpenUrl(GetEngine(), "storePageUrl"); }
 
 void UIController::ShowCommercial() { ADSControl::ShowSimpleAd(); }
 

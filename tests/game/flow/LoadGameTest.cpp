@@ -19,7 +19,9 @@ protected:
     struct Visit {
         std::vector<float> fills;       // the bar after each step, as the player saw it
         std::vector<double> stepTimes;  // game seconds since the scene loaded
+        std::vector<size_t> asksAfter;  // interstitials asked for so far, after each step
         std::string endScene;
+        size_t asksAtEnd = 0;
         double seconds = 0.0;
     };
     // Plays the loading scene to its end at 60 frames a second.
@@ -38,9 +40,11 @@ protected:
                 last = bar->fillAmount;
                 v.fills.push_back(last);
                 v.stepTimes.push_back(te->GetTime().TimeSinceSceneLoad());
+                v.asksAfter.push_back(InterstitialAsks());
             }
         }
         v.endScene = Scene();
+        v.asksAtEnd = InterstitialAsks();
         return v;
     }
 };
@@ -123,6 +127,41 @@ TEST_P(LoadGameSeedTest, PausedTimeHoldsTheBar) {
     te.Run(60.0);
     EXPECT_EQ(Scene(), "Loading");
     EXPECT_EQ(Get<Image>("Canvas/Screen/Bar/Fill")->fillAmount, 0.0f);
+}
+
+TEST_P(LoadGameSeedTest, OneInterstitialOnTheFirstStepTo0Point6AndTheBannerAroundTheVisit) {
+    StartAds();
+    MainMenuScript::selectedLevel = 5;
+    size_t banners = BannerRequests();
+    size_t hides = BannerHides();
+    size_t before = InterstitialAsks();
+    Visit v = PlayLoading();
+    EXPECT_EQ(BannerRequests(), banners + 1) << "a banner on creation";
+    EXPECT_EQ(BannerHides(), hides + 1) << "hidden at the end";
+    EXPECT_EQ(v.endScene, "5");
+    for (size_t i = 0; i < v.fills.size(); ++i) {
+        SCOPED_TRACE(i);
+        bool firstPast = v.fills[i] >= 0.6f && (i == 0 || v.fills[i - 1] < 0.6f);
+        bool past = v.fills[i] >= 0.6f;
+        EXPECT_EQ(v.asksAfter[i], before + (past ? 1 : 0)) << (firstPast ? "the step that passed 0.6" : "");
+    }
+    EXPECT_EQ(v.asksAtEnd, before + 1) << "one interstitial per visit";
+}
+
+TEST_P(LoadGameSeedTest, SwitchedOffAdvertisingAsksForNoInterstitial) {
+    StartAds();
+    SwitchAdsOff();
+    MainMenuScript::selectedLevel = 5;
+    size_t banners = BannerRequests();
+    size_t hides = BannerHides();
+    size_t before = InterstitialAsks();
+    Visit v = PlayLoading();
+    EXPECT_EQ(v.endScene, "5");
+    EXPECT_EQ(v.asksAtEnd, before);
+    // The banner is asked for on creation, but the switch holds new banners back;
+    // the one from start-up is still hidden at the end.
+    EXPECT_EQ(BannerRequests(), banners);
+    EXPECT_EQ(BannerHides(), hides + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LoadGameSeedTest, ::testing::Values(1u, 2u, 3u, 17u, 99u, 12345u));

@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/platform/SettingsSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -42,18 +43,7 @@ protected:
     AudioSource* Music() { return Get<AudioSource>("MainMenu"); }
     bool ControlSigned(const std::string& b) { return Obj(kOptions + b)->Child(1)->ActiveSelf(); }
     bool ControlInteractable(const std::string& b) { return Get<Button>(kOptions + b)->interactable; }
-    void Tap(const std::string& path) {
-        UiSystem* ui = UiSystem::Of(*te);
-        ui->UpdateLayout();
-        Widget* w = nullptr;
-        for (auto& c : Obj(path)->Components())
-            if (auto* wd = dynamic_cast<Widget*>(c.get()); wd && wd->HandlesPointer()) w = wd;
-        ASSERT_NE(w, nullptr) << path;
-        Vec2 at = w->ScreenRect().Center();
-        ASSERT_EQ(ui->HitTest(at).handler, w) << path << " is not reachable";
-        ui->PointerDown(3, at);
-        ui->PointerUp(3, at);
-    }
+    void Tap(const std::string& path) { ASSERT_TRUE(TapAt(path)) << path << " cannot be tapped"; }
 };
 
 TEST_F(MainMenuScriptTest, AFreshInstallationWritesTheDefaultsAndOpensLevelOne) {
@@ -282,6 +272,60 @@ TEST_F(MainMenuScriptTest, EveryButtonIsATouchTargetOfAtLeast120ReferencePixels)
         }
     });
     EXPECT_GT(checked, 30);
+}
+
+TEST_F(MainMenuScriptTest, MovingBetweenPanelsAsksForBannersAndInterstitials) {
+    StartAds();
+    OpenMenu();
+    size_t banners = BannerRequests(), hides = BannerHides(), asks = InterstitialAsks();
+    Tap("Canvas/GeneralMenu/Options");
+    EXPECT_EQ(BannerHides(), hides + 1);
+    EXPECT_EQ(InterstitialAsks(), asks);
+    Tap(kOptions + "Close");
+    EXPECT_EQ(BannerRequests(), banners + 1);
+    EXPECT_EQ(InterstitialAsks(), asks + 1);
+    CloseAdPage();  // the test ad covers the menu until closed
+    Tap("Canvas/GeneralMenu/Play");
+    EXPECT_EQ(InterstitialAsks(), asks + 1);
+    Tap("Canvas/LevelChoice/Back");  // back to the general menu
+    EXPECT_EQ(BannerRequests(), banners + 2);
+    EXPECT_EQ(InterstitialAsks(), asks + 2);
+}
+
+TEST_F(MainMenuScriptTest, SwitchedOffAdvertisingAsksForNoInterstitialFromTheMenu) {
+    StartAds();
+    SwitchAdsOff();
+    OpenMenu();
+    size_t banners = BannerRequests(), asks = InterstitialAsks();
+    Menu()->OpenOptionsWindow();
+    Menu()->CloseOptionsWindow();
+    Menu()->OpenGeneralMenu();
+    EXPECT_EQ(InterstitialAsks(), asks);
+    EXPECT_EQ(BannerRequests(), banners) << "the switch holds new banners back";
+    EXPECT_TRUE(Shown("Canvas/GeneralMenu"));
+}
+
+TEST_F(MainMenuScriptTest, TheStoreLinksOpenTheirSettings) {
+    Settings settings;
+    settings.storePageUrl = "https://hollowhouse.example/store/hollow-house";
+    settings.otherGamesUrl = "https://hollowhouse.example/store/developer";
+    te->AddSystem(std::make_unique<SettingsSystem>(settings, false));
+    OpenMenu();
+    struct Case {
+        const char* button;
+        const char* key;
+        const char* url;
+    } cases[] = {{"Rate", "storePageUrl", "hollowhouse.example/store/hollow-house"},
+                 {"More", "otherGamesUrl", "hollowhouse.example/store/developer"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Log::TakeLines();
+        Tap(std::string("Canvas/GeneralMenu/") + c.button);
+        bool opened = false;
+        for (const std::string& line : Log::TakeLines())
+            opened = opened || (line.find(c.key) != std::string::npos && line.find(c.url) != std::string::npos);
+        EXPECT_TRUE(opened);
+    }
 }
 
 }  // namespace
