@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/ads/AdsSystem.h"
-#include "engine/ads/TestAdOverlay.h"
 #include "engine/ads/BannerView.h"
 #include "engine/ads/InterstitialAd.h"
+#include "engine/ads/TestAdOverlay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLibrary.h"

@@ -115,9 +115,10 @@ protected:
     void SetUp() override {
         MakeContent(content.Path() / "scenes");
         // A switch page that refuses at once (no network needed); the stand-ins fill every ad.
-        game = std::make_unique<GameSession>(std::vector<std::string>{
-            "--headless", "--automation", "--seed", "7", "--prefs", prefs.Path().string(), "--content",
-            (content.Path() / "scenes").string(), "--switch-url", "http://127.0.0.1:9/switch.txt", "--ads-fill", "fill"});
+        game = std::make_unique<GameSession>(
+            std::vector<std::string>{"--headless", "--automation", "--seed", "7", "--prefs",
+                                     prefs.Path().string(), "--content", (content.Path() / "scenes").string(),
+                                     "--switch-url", "http://127.0.0.1:9/switch.txt", "--ads-fill", "fill"});
         ASSERT_TRUE(game->Running());
     }
 
@@ -152,7 +153,10 @@ protected:
         *steps = 0;
         std::string scene = "Loading";
         for (int i = 0; i < 400 && scene == "Loading"; ++i) {
-            Json fill = game->Ask({{"op", "get"}, {"path", "Canvas/Screen/Bar/Fill"}, {"component", "Image"}, {"field", "fillAmount"}});
+            Json fill = game->Ask({{"op", "get"},
+                                   {"path", "Canvas/Screen/Bar/Fill"},
+                                   {"component", "Image"},
+                                   {"field", "fillAmount"}});
             if (fill.value("ok", false)) {
                 float f = fill["value"].get<float>();
                 EXPECT_GE(f, last);

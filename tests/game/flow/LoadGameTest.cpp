@@ -86,6 +86,13 @@ TEST_F(LoadGameTest, TheMusicPlaysAtTheStoredMusicVolume) {
     EXPECT_FALSE(Get<LoadGame>("Loader")->commercialShown);
 }
 
+TEST_F(LoadGameTest, ALoadingSceneWithoutHintsOrBarStillLoadsTheLevel) {
+    MainMenuScript::selectedLevel = 9;
+    Load("Loading", R"({"objects": [{"name": "Loader", "components": [{"type": "LoadGame"}]}]})");
+    te.Run(25.0);
+    EXPECT_EQ(Scene(), "9");
+}
+
 // The bar's steps under several random sequences: each wait 0.9..2.9 s, each
 // step 0.15..0.22, five to seven steps in all (the last one is not seen: the
 // level replaces the scene in that frame).

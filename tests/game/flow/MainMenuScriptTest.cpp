@@ -55,7 +55,8 @@ TEST_F(MainMenuScriptTest, AFreshInstallationWritesTheDefaultsAndOpensLevelOne) 
     EXPECT_FLOAT_EQ(Prefs().GetFloat("MusicVolume"), 1.0f);
     // Nothing else: the control type, progress and ad removal keep reading 0.
     std::vector<std::string> keys = Prefs().Keys();
-    EXPECT_EQ(keys, (std::vector<std::string>{"1stTimeInGame", "Language", "MusicVolume", "Sensitivity", "Volume"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"1stTimeInGame", "Language", "MusicVolume", "Sensitivity",
+                                              "Volume"}));
     EXPECT_EQ(Prefs().TypeOf("Sensitivity"), PreferenceStore::Type::Float);
     EXPECT_EQ(Prefs().TypeOf("Language"), PreferenceStore::Type::Int);
 
@@ -323,7 +324,8 @@ TEST_F(MainMenuScriptTest, TheStoreLinksOpenTheirSettings) {
         Tap(std::string("Canvas/GeneralMenu/") + c.button);
         bool opened = false;
         for (const std::string& line : Log::TakeLines())
-            opened = opened || (line.find(c.key) != std::string::npos && line.find(c.url) != std::string::npos);
+            opened =
+                opened || (line.find(c.key) != std::string::npos && line.find(c.url) != std::string::npos);
         EXPECT_TRUE(opened);
     }
 }

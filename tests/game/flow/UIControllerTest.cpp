@@ -32,9 +32,10 @@ protected:
 
 TEST_F(UIControllerTest, TheFirstFrameHidesTheWindowsAndActionButtons) {
     PlayLevel();
-    for (const char* hidden : {"OptionsWindow", "TasksWindow", "HelpWindow", "LeaveHidingButton", "HideButton", "EatButton",
-                               "GameOverPanel", "LevelCompletePanel", "DoorButton", "PickupNotice", "KeyIcon", "LockButton",
-                               "PickButton", "ActivateButton", "DeactivateButton"})
+    for (const char* hidden :
+         {"OptionsWindow", "TasksWindow", "HelpWindow", "LeaveHidingButton", "HideButton", "EatButton",
+          "GameOverPanel", "LevelCompletePanel", "DoorButton", "PickupNotice", "KeyIcon", "LockButton",
+          "PickButton", "ActivateButton", "DeactivateButton"})
         EXPECT_FALSE(Shown(std::string("Canvas/") + hidden)) << hidden;
     for (const char* shown : {"MoveStick", "JumpButton", "StartNotice", "TasksButton", "OptionsButton"})
         EXPECT_TRUE(Shown(std::string("Canvas/") + shown)) << shown;
@@ -150,7 +151,8 @@ struct ContinueCase {
     int selected;
 };
 
-class UIControllerContinueTest : public UIControllerTest, public ::testing::WithParamInterface<ContinueCase> {};
+class UIControllerContinueTest : public UIControllerTest,
+                                 public ::testing::WithParamInterface<ContinueCase> {};
 
 TEST_P(UIControllerContinueTest, ContinueGoesToTheNextLevelThroughLoadingOrToTheMenuAfterTheLast) {
     const ContinueCase& c = GetParam();
@@ -168,7 +170,8 @@ TEST_P(UIControllerContinueTest, ContinueGoesToTheNextLevelThroughLoadingOrToThe
 
 INSTANTIATE_TEST_SUITE_P(Levels, UIControllerContinueTest,
                          ::testing::Values(ContinueCase{"7", "Loading", 8}, ContinueCase{"1", "Loading", 2},
-                                           ContinueCase{"14", "Loading", 15}, ContinueCase{"15", "MainMenu", 0}));
+                                           ContinueCase{"14", "Loading", 15},
+                                           ContinueCase{"15", "MainMenu", 0}));
 
 TEST_F(UIControllerTest, RestartReloadsTheLevelByItsPlaceWithNormalSpeed) {
     PlayLevel("7");
