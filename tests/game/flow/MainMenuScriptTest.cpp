@@ -166,6 +166,20 @@ TEST_F(MainMenuScriptTest, NoLanguageIsMarkedUntilTheOptionsWindowOpens) {
     }
 }
 
+TEST_F(MainMenuScriptTest, AnEditedLanguageOutsideTheButtonsMarksNone) {
+    Prefs().SetInt("1stTimeInGame", 1);
+    Prefs().SetInt("Language", 12);
+    OpenMenu();
+    Tap("Canvas/GeneralMenu/Options");
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(LanguageButton(i)->interactable) << i;
+        EXPECT_FALSE(LanguageMarked(i)) << i;
+    }
+    Tap(kOptions + "Language0");
+    EXPECT_EQ(Prefs().GetInt("Language"), 0);
+    EXPECT_TRUE(LanguageMarked(0));
+}
+
 TEST_F(MainMenuScriptTest, ALanguageButtonStoresItsIndexAndIsMarked) {
     OpenMenu();
     Tap("Canvas/GeneralMenu/Options");
