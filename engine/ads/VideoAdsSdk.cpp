@@ -58,8 +58,7 @@ void VideoAdsSdk::StartLoad(Placement& p) {
 void VideoAdsSdk::Show(std::string_view placement, ResultHandler resultHandler) {
     Placement* p = Find(placement);
     calls_.push_back("Show " + (p ? p->id : std::string(placement)));
-    if (!p || !p->ready || showing_ ||
-        !overlay_.OpenPage("video " + p->id, [this] { PageClosed(); })) {
+    if (!p || !p->ready || showing_ || !overlay_.OpenPage("video " + p->id, [this] { PageClosed(); })) {
         calls_.back() += " (not ready)";
         if (resultHandler) dueResults_.emplace_back(std::move(resultHandler), ShowResult::Failed);
         return;
@@ -71,7 +70,8 @@ void VideoAdsSdk::Show(std::string_view placement, ResultHandler resultHandler) 
 
 void VideoAdsSdk::PageClosed() {
     if (!showing_) return;
-    ShowResult result = overlay_.PageSeconds() >= AdTiming::kVideoLength ? ShowResult::Finished : ShowResult::Skipped;
+    ShowResult result =
+        overlay_.PageSeconds() >= AdTiming::kVideoLength ? ShowResult::Finished : ShowResult::Skipped;
     if (showingHandler_) dueResults_.emplace_back(std::move(showingHandler_), result);
     showingHandler_ = nullptr;
     StartLoad(*showing_);
@@ -93,6 +93,8 @@ void VideoAdsSdk::Advance(double realDt) {
     for (auto& [handler, result] : due) handler(result);
 }
 
-std::size_t VideoAdsSdk::CountCalls(std::string_view call) const { return CountAdCalls(calls_, call); }
+std::size_t VideoAdsSdk::CountCalls(std::string_view call) const {
+    return CountAdCalls(calls_, call);
+}
 
 }  // namespace hh

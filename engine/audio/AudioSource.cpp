@@ -119,6 +119,7 @@ void AudioSource::Register(TypeBuilder<AudioSource>& t) {
         .Property<bool>("isPlaying", [](const AudioSource& s) { return s.IsPlaying(); }, [](AudioSource&, bool) {})
         .Property<double>("time", [](const AudioSource& s) { return s.Time(); }, [](AudioSource&, double) {})
         .Method("Play", &AudioSource::Play)
+        .Method("SetVolume", &AudioSource::SetVolume)
         .Method("Stop", &AudioSource::Stop);
 }
 

@@ -114,6 +114,20 @@ void NavSystem::Leave(NavAgent& a) {
     std::erase(agents_, &a);
 }
 
+void NavSystem::DebugPaths(std::vector<Vec3>& out) const {
+    if (!crowd_ || !mesh_) return;
+    for (NavAgent* a : agents_) {
+        if (a->id_ < 0) continue;
+        auto dest = crowd_->Destination(a->id_);
+        if (!dest) continue;
+        NavPath path = mesh_->FindPath(crowd_->Position(a->id_), *dest, true);
+        for (size_t i = 1; i < path.corners.size(); ++i) {
+            out.push_back(path.corners[i - 1]);
+            out.push_back(path.corners[i]);
+        }
+    }
+}
+
 void NavSystem::SceneUnloading(Engine&) {}
 
 void NavSystem::SceneLoaded(Engine&) { Bake(); }

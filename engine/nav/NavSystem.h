@@ -33,6 +33,9 @@ public:
     const NavMesh* Mesh() const { return mesh_ ? &*mesh_ : nullptr; }
     NavCrowd* Crowd() { return crowd_.get(); }
     double LastBakeMs() const { return bakeMs_; }
+    /// For debug drawing: each agent's path to its destination as line
+    /// segments (pairs of points), appended to `out`.
+    void DebugPaths(std::vector<Vec3>& out) const;
 
     void SceneUnloading(Engine& engine) override;
     void SceneLoaded(Engine& engine) override;

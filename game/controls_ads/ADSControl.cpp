@@ -43,7 +43,9 @@ bool IsNetworkError(const WebRequest& r) {
 
 }  // namespace
 
-ADSControl* ADSControl::Current() { return gInstances.empty() ? nullptr : gInstances.back(); }
+ADSControl* ADSControl::Current() {
+    return gInstances.empty() ? nullptr : gInstances.back();
+}
 
 void ADSControl::OnCreate() {
     gInstances.push_back(this);
@@ -51,7 +53,9 @@ void ADSControl::OnCreate() {
     switchPageCheck_ = CheckSwitchPage();
 }
 
-void ADSControl::OnDestroy() { std::erase(gInstances, this); }
+void ADSControl::OnDestroy() {
+    std::erase(gInstances, this);
+}
 
 void ADSControl::OnStart() {
     GetEngine().DontDestroyOnLoad(&Object());
@@ -168,7 +172,9 @@ void ADSControl::ShowInterstitialIfLoaded() {
     if (interstitial && interstitial->IsLoaded()) interstitial->Show();
 }
 
-AdRequest ADSControl::CreateAdRequest() { return AdRequestBuilder().Build(); }
+AdRequest ADSControl::CreateAdRequest() {
+    return AdRequestBuilder().Build();
+}
 
 void ADSControl::HandleShowResult(ShowResult) {
     // Nothing is rewarded: finished, skipped and failed alike.

@@ -32,7 +32,7 @@ public:
     static std::string switchPageUrl;  // the remote switch page's address, a setting
     static bool adsSwitchedOff;        // false at program start; written only by CheckSwitchPage
     static std::shared_ptr<InterstitialAd> interstitial;  // the current interstitial, or none
-    static std::shared_ptr<BannerView> banner;              // the current banner, or none
+    static std::shared_ptr<BannerView> banner;            // the current banner, or none
 
     // Class-wide operations.
     static void ShowAdMobBanner();

@@ -8,6 +8,8 @@
 #include "engine/ads/BannerView.h"
 #include "engine/ads/InterstitialAd.h"
 #include "engine/ads/TestAdOverlay.h"
+#include "engine/platform/AutomationOps.h"
+#include "engine/ui/UiAutomation.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/engine/ads/AdsTestFixture.h"
 
@@ -106,7 +108,8 @@ TEST_F(MobileAdsSdkTest, FillSettingDecidesEveryLoad) {
         bool loaded;
         int failedEvents;
     };
-    for (const Case& c : {Case{AdsFill::Fill, true, 0}, Case{AdsFill::NoFill, false, 0}, Case{AdsFill::Fail, false, 1}}) {
+    for (const Case& c :
+         {Case{AdsFill::Fill, true, 0}, Case{AdsFill::NoFill, false, 0}, Case{AdsFill::Fail, false, 1}}) {
         SCOPED_TRACE(AdsFillName(c.fill));
         Sdk().SetFill(c.fill);
         auto banner = NewBanner();
@@ -160,6 +163,25 @@ TEST_F(MobileAdsSdkTest, InterstitialOpensAndClosesWithItsEventsInTheFrame) {
     te.Frames(1, kAdFrame);
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(opening, 1);
+}
+
+TEST_F(MobileAdsSdkTest, AutomationClosesThePageByItsPath) {
+    AutomationOps ops;
+    RegisterCoreAutomation(ops, kAdFrame);
+    RegisterUiAutomation(ops);
+    auto ad = Sdk().CreateInterstitial("ca-app-pub-1/3");
+    int closed = 0;
+    ad->onAdClosed.Add([&] { ++closed; });
+    ad->LoadAd({});
+    te.Frames(4, kAdFrame);
+    ad->Show();
+    te.Frames(1, kAdFrame);
+    const std::string tap = R"({"op": "tap", "path": "TestAdOverlay/Close"})";
+    EXPECT_NE(ops.HandleLine(*te, tap).find("hidden"), std::string::npos);  // not offered yet
+    te.Frames(24, kAdFrame);
+    EXPECT_NE(ops.HandleLine(*te, tap).find("\"ok\":true"), std::string::npos);
+    te.Frames(1, kAdFrame);
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(MobileAdsSdkTest, ThePageBlocksFingersToTheGameBelow) {

@@ -66,7 +66,8 @@ TEST_F(VideoAdsSdkTest, FillSettingDecidesReadiness) {
         EXPECT_EQ(sdk.IsReady(), c.ready);
         EXPECT_EQ(sdk.IsReady("rewardedVideo"), c.ready);
         bool warned = false;
-        for (const std::string& line : Log::TakeLines()) warned |= line.find("failed to load") != std::string::npos;
+        for (const std::string& line : Log::TakeLines())
+            warned |= line.find("failed to load") != std::string::npos;
         EXPECT_EQ(warned, c.warned);
     }
 }
@@ -94,8 +95,8 @@ TEST_F(VideoAdsSdkTest, ResultDependsOnHowLongThePageWasWatched) {
         ShowResult result;
     };
     // The close button appears at 3 s; the video lasts 5 s.
-    for (const Case& c : {Case{24, ShowResult::Skipped}, Case{39, ShowResult::Skipped}, Case{40, ShowResult::Finished},
-                          Case{80, ShowResult::Finished}}) {
+    for (const Case& c : {Case{24, ShowResult::Skipped}, Case{39, ShowResult::Skipped},
+                          Case{40, ShowResult::Finished}, Case{80, ShowResult::Finished}}) {
         SCOPED_TRACE(c.framesBeforeClose);
         test::TestEngine engine(test::WithSystems());
         VideoAdsSdk& sdk = AdsSystem::Of(*engine)->VideoAds();

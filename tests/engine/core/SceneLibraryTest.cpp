@@ -129,10 +129,10 @@ TEST_F(SceneLibraryTest, APrefabThatContainsItselfIsRefused) {
     EXPECT_NE(err.find("contains itself"), std::string::npos) << err;
 }
 
-TEST(ProjectTest, TheShippedProjectAndScenesLoad) {
+TEST(ProjectTest, EveryShippedSceneLoads) {
     test::TestEngineOptions o;
     o.contentDir = test::ContentDir();
-    o.installSystems = true;  // the scenes use the engine's and the game's components
+    o.installSystems = true;
     test::TestEngine te(o);
     RegisterGameTypes(te->Types());
     ASSERT_FALSE(te->Scenes().SceneList().empty());

@@ -52,12 +52,19 @@ TEST_F(NavSystemTest, AnAgentWalksToATargetOnTheOtherFloorByTheStairs) {
     auto* walker = te->FindByName("Walker");
     auto* agent = walker->GetComponent<NavAgent>();
     ASSERT_TRUE(agent->SetDestination(Vec3(17, 3.2, 12)));
+    std::vector<Vec3> path;
+    NavSystem::Of(*te)->DebugPaths(path);
+    ASSERT_GE(path.size(), 4u);  // round the wall and up the stairs: more than one leg
+    EXPECT_LT(glm::distance(path.back(), Vec3(17, 3.2, 12)), 0.3f);
     float maxSpeed = 0.0f;
     for (int i = 0; i < 60 * 30 && glm::distance(walker->Position(), Vec3(17, 3.2, 12)) > 0.3f; ++i) {
         te.Frames(1);
         maxSpeed = std::max(maxSpeed, agent->CurrentSpeed());
     }
     EXPECT_LT(glm::distance(walker->Position(), Vec3(17, 3.2, 12)), 0.3f);
+    std::vector<Vec3> debugMesh;
+    NavSystem::Of(*te)->Mesh()->DebugTriangles(debugMesh);
+    EXPECT_GT(debugMesh.size(), 9u);
     EXPECT_LE(maxSpeed, 3.0f * 1.02f);
     EXPECT_GT(maxSpeed, 2.5f);
     // It faces where it walked last: up the stairs and across the upper floor.

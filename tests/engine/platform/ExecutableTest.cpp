@@ -100,3 +100,35 @@ this is not json
 
 }  // namespace
 }  // namespace hh
+
+namespace hh {
+namespace {
+
+TEST(ExecutableTest, TheSandboxInterfaceWorksThroughAutomationAlone) {
+    test::TempDir prefs;
+    auto r = RunGame("--headless --automation --scene Sandbox --prefs " + prefs.Path().string(),
+                     R"({"op":"step","frames":2}
+{"op":"tap","path":"Canvas/PlayRadio"}
+{"op":"get","path":"World/Radio","component":"AudioSource","field":"isPlaying"}
+{"op":"slider","path":"Canvas/RadioVolume","value":0.3}
+{"op":"get","path":"World/Radio","component":"AudioSource","field":"volume"}
+{"op":"touch","id":1,"phase":"down","x":160,"y":560}
+{"op":"step","frames":1}
+{"op":"touch","id":1,"phase":"move","x":160,"y":480}
+{"op":"step","frames":2}
+{"op":"axis","name":"Vertical"}
+{"op":"set","path":"Hidden","field":"active","value":true}
+{"op":"tap","path":"Hidden"}
+)");
+    ASSERT_EQ(r.code, 0);
+    auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[1]["ok"], true);
+    EXPECT_EQ(lines[2]["value"], true);
+    EXPECT_NEAR(lines[4]["value"].get<double>(), 0.3, 1e-6);
+    EXPECT_GT(lines[9]["value"].get<double>(), 0.3);  // the joystick pushed up walks forward
+    EXPECT_EQ(lines[11]["ok"], false);                // nothing to tap on a plain object
+}
+
+}  // namespace
+}  // namespace hh
