@@ -110,15 +110,16 @@ void MakeContent(const fs::path& dir) {
     std::ofstream(dir / "project.json") << project.dump(2);
 }
 
-class FlowScenarioTest : public ::testing::Test {
+// Played twice: with the ad stand-ins filling every ad, and never filling.
+class FlowScenarioTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         MakeContent(content.Path() / "scenes");
-        // A switch page that refuses at once (no network needed); the stand-ins fill every ad.
+        // A switch page that refuses at once (no network needed).
         game = std::make_unique<GameSession>(
             std::vector<std::string>{"--headless", "--automation", "--seed", "7", "--prefs",
                                      prefs.Path().string(), "--content", (content.Path() / "scenes").string(),
-                                     "--switch-url", "http://127.0.0.1:9/switch.txt", "--ads-fill", "fill"});
+                                     "--switch-url", "http://127.0.0.1:9/switch.txt", "--ads-fill", GetParam()});
         ASSERT_TRUE(game->Running());
     }
 
@@ -174,7 +175,7 @@ protected:
     std::unique_ptr<GameSession> game;
 };
 
-TEST_F(FlowScenarioTest, FromTheLogoThroughAMenuALevelAndBack) {
+TEST_P(FlowScenarioTest, FromTheLogoThroughAMenuALevelAndBack) {
     // The logo until the app's 180th frame.
     EXPECT_EQ(Step(1), "Logo");
     EXPECT_EQ(Step(178), "Logo");
@@ -243,11 +244,16 @@ TEST_F(FlowScenarioTest, FromTheLogoThroughAMenuALevelAndBack) {
     EXPECT_EQ(PassLoading(&steps), "2");
     EXPECT_EQ(Get("Player", "FirstPersonController", "levelNumber"), 2);
 
-    EXPECT_GE(adsClosed, 3) << "the test ads were shown at the flow's points and closed";
+    if (std::string(GetParam()) == "fill")
+        EXPECT_GE(adsClosed, 3) << "the test ads were shown at the flow's points and closed";
+    else
+        EXPECT_EQ(adsClosed, 0) << "no ad ever filled, and the flow went on without one";
 
     Ok({{"op", "quit"}});
     EXPECT_EQ(game->Finish(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(AdFill, FlowScenarioTest, ::testing::Values("fill", "nofill"));
 
 }  // namespace
 }  // namespace hh::test
