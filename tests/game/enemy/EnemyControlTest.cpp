@@ -1,0 +1,242 @@
+// The enemy in small scenes with real physics and navigation: patrol, sight,
+// chase, catch, stun and floor markers.
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "support/EnemyTestScenes.h"
+
+namespace hh::enemytest {
+namespace {
+
+// ---------------------------------------------------------------- patrol
+
+class EnemyPatrolTest : public EnemyTest {};
+
+TEST_F(EnemyPatrolTest, WithNoPatrolPointsItStandsWhereItWasPlaced) {
+    Load({Ground(), Enemy(Vec3(2, 0, 3), 90)});
+    ASSERT_NE(enemy, nullptr);
+    const Vec3 start = enemyObject->Position();
+    for (int i = 0; i < 240; ++i) {
+        Step();
+        ASSERT_LT(agent->CurrentSpeed(), 0.01f);
+        ASSERT_FALSE(enemyObject->GetComponent<AudioSource>()->IsPlaying());
+    }
+    EXPECT_LT(Flat(enemyObject->Position(), start), 0.02f);
+    EXPECT_FALSE(enemy->isWaiting);
+    EXPECT_FLOAT_EQ(enemyObject->GetComponent<Animator>()->GetFloat("WalkSpeed"), 0.0f);
+}
+
+TEST_F(EnemyPatrolTest, TheFirstFrameSetsItsFieldsAndHidesMarkersAndCatchObject) {
+    Load({Ground(), Enemy(Vec3(0, 0, 0), 0, R"("patrolIndex": 3, "catchDistance": 1.0)")});
+    EXPECT_TRUE(te->FindPath("Enemy/CatchObject")->ActiveSelf());  // before the first frame
+    Step();
+    EXPECT_EQ(enemy->patrolIndex, 0);
+    EXPECT_FLOAT_EQ(enemy->catchDistance, 3.05f);
+    EXPECT_FALSE(te->FindPath("Enemy/CatchObject")->ActiveSelf());
+    EXPECT_FALSE(te->FindPath("Enemy/HigherFloorMarker")->ActiveSelf());
+    EXPECT_FALSE(te->FindPath("Enemy/LowerFloorMarker")->ActiveSelf());
+    EXPECT_EQ(enemy->agent.Get(), agent);
+    EXPECT_EQ(enemy->animator.Get(), enemyObject->GetComponent<Animator>());
+    EXPECT_EQ(enemy->audioSource.Get(), enemyObject->GetComponent<AudioSource>());
+}
+
+// Walks to each point in turn; an arrival closer than 0.51 starts one wait
+// of the drawn length, and the next index is the next draw.
+TEST_F(EnemyPatrolTest, ArrivalStartsOneWaitOfARandomLengthThenTheNextPointIsDrawn) {
+    Load({Ground(), Marker("P0", Vec3(6, 0, 0)), Marker("P1", Vec3(-6, 0, 4)), Marker("P2", Vec3(0, 0, -7)),
+          Enemy(Vec3(0, 0, 0), 0, R"("patrolPoints": ["P0", "P1", "P2"])")});
+    // The enemy is the only one drawing from the engine's random source.
+    Random draws(7);
+    const std::vector<SceneObject*> points{te->FindByName("P0"), te->FindByName("P1"), te->FindByName("P2")};
+    int target = 0;
+    for (int visit = 0; visit < 4; ++visit) {
+        ASSERT_TRUE(RunUntil([&] { return enemy->isWaiting; }, 20.0)) << "visit " << visit;
+        EXPECT_EQ(enemy->patrolIndex, target);
+        EXPECT_LT(glm::distance(enemyObject->Position(), points[static_cast<size_t>(target)]->Position()), 0.51f);
+        EXPECT_FLOAT_EQ(enemyObject->GetComponent<Animator>()->GetFloat("WalkSpeed"), 0.0f);
+        const double began = Now();
+        const float wait = draws.Range(1.1f, 5.2f);
+        const int next = draws.Range(0, 3);
+        int starts = 0;
+        bool was = true;
+        while (Now() - began < wait + 0.5) {
+            Step();
+            if (enemy->isWaiting && !was) ++starts;
+            was = enemy->isWaiting;
+            if (!enemy->isWaiting) break;
+        }
+        EXPECT_EQ(starts, 0) << "a second wait started during the first";
+        ASSERT_FALSE(enemy->isWaiting);
+        EXPECT_NEAR(Now() - began, wait, 1.5 / 60.0);
+        EXPECT_EQ(enemy->patrolIndex, next);
+        if (next == target) {
+            // The same point again: the wait restarts at once, standing there.
+            Step();
+            EXPECT_TRUE(enemy->isWaiting);
+        }
+        target = next;
+    }
+}
+
+TEST_F(EnemyPatrolTest, ASinglePointIsWaitedAtAgainAndAgain) {
+    Load({Ground(), Marker("P0", Vec3(4, 0, 0)), Enemy(Vec3(0, 0, 0), 0, R"("patrolPoints": ["P0"])")});
+    ASSERT_TRUE(RunUntil([&] { return enemy->isWaiting; }, 10.0));
+    const Vec3 point = te->FindByName("P0")->Position();
+    int waits = 1;
+    bool was = true;
+    for (int i = 0; i < 60 * 14; ++i) {
+        Step();
+        if (enemy->isWaiting && !was) ++waits;
+        was = enemy->isWaiting;
+        EXPECT_EQ(enemy->patrolIndex, 0);
+        // It finishes the step it was taking on arrival, then stays.
+        ASSERT_LT(glm::distance(enemyObject->Position(), point), 0.51f);
+    }
+    EXPECT_GE(waits, 3);  // each wait is at most 5.2 s
+    EXPECT_LT(agent->CurrentSpeed(), 0.01f);
+}
+
+TEST_F(EnemyPatrolTest, FootstepsStartOnlyWhileTheAgentMovesFasterThanTheThreshold) {
+    te->Prefs().SetFloat("Volume", 0.25f);
+    Load({Ground(), Marker("P0", Vec3(5, 0, 0)), Marker("P1", Vec3(-5, 0, 0)),
+          Enemy(Vec3(0, 0, 0), 90, R"("patrolPoints": ["P0", "P1"])")});
+    auto* source = enemyObject->GetComponent<AudioSource>();
+    float speedBefore = 0.0f;
+    bool playing = false;
+    int starts = 0, waits = 0;
+    bool waiting = false;
+    for (int i = 0; i < 60 * 20; ++i) {
+        Step();
+        if (source->IsPlaying() && !playing) {
+            ++starts;
+            // The frame tick saw the speed the navigation left after the frame before.
+            EXPECT_GT(speedBefore, 0.21f) << "frame " << i;
+            EXPECT_EQ(source->clip.name, "footstep_enemy");
+            // Before the first wait the volume is the scene's; then the "Volume" preference.
+            EXPECT_FLOAT_EQ(source->volume, waits == 0 ? 1.0f : 0.25f);
+        }
+        if (enemy->isWaiting && !waiting) ++waits;
+        waiting = enemy->isWaiting;
+        playing = source->IsPlaying();
+        speedBefore = agent->CurrentSpeed();
+    }
+    EXPECT_GE(starts, 4);
+    EXPECT_GE(waits, 2);
+}
+
+// ---------------------------------------------------------------- sight
+
+class EnemySightTest : public EnemyTest {
+protected:
+    // The enemy at the origin faces +z; the player stands `distance` away at
+    // `angle` degrees from its forward direction, turning to the right.
+    void PlaceAround(float angle, float distance, std::vector<std::string> more = {},
+                     const std::string& enemyFields = "") {
+        const float a = glm::radians(angle);
+        std::vector<std::string> objects{Ground(80, 80),
+                                         Enemy(Vec3(0, 0, 0), 0, enemyFields),
+                                         Player(Vec3(distance * std::sin(a), 0, distance * std::cos(a)))};
+        for (auto& m : more) objects.push_back(m);
+        Load(objects);
+    }
+};
+
+struct SightCase {
+    const char* what;
+    float angle;     // degrees from the enemy's forward direction
+    float distance;  // metres
+    bool seen;
+};
+
+class EnemySightAngleTest : public EnemySightTest, public ::testing::WithParamInterface<SightCase> {};
+
+TEST_P(EnemySightAngleTest, ThePlayerIsSeenOutsideTheBlindConeBehind) {
+    const SightCase& c = GetParam();
+    PlaceAround(c.angle, c.distance);
+    Step();
+    EXPECT_EQ(enemy->isChasing, c.seen) << c.what;
+    EXPECT_EQ(player->isChased, c.seen) << c.what;
+    EXPECT_FLOAT_EQ(agent->speed, c.seen ? 5.0f : 2.0f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Angles, EnemySightAngleTest,
+    ::testing::Values(SightCase{"straight ahead", 0, 8, true}, SightCase{"to the side", 90, 8, true},
+                      SightCase{"well behind the shoulder", 150, 8, true},
+                      SightCase{"just outside the blind cone", 158, 8, true},
+                      SightCase{"just inside the blind cone", 164, 8, false},
+                      SightCase{"straight behind", 180, 8, false},
+                      SightCase{"straight behind, close", 180, 1.0f, false},
+                      SightCase{"inside the cone, touching", 170, 0.85f, false},
+                      SightCase{"beyond the sight distance", 0, 33, false}),
+    [](const ::testing::TestParamInfo<SightCase>& i) {
+        std::string n = i.param.what;
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST_F(EnemySightTest, AWallBetweenHidesThePlayer) {
+    PlaceAround(0, 10, {Box("Wall", Vec3(0, 1.5f, 5), Vec3(4, 3, 0.2f))});
+    te.Frames(30);
+    EXPECT_FALSE(enemy->isChasing);
+    EXPECT_FALSE(player->isChased);
+}
+
+TEST_F(EnemySightTest, AHidingPlayerIsNotSeen) {
+    PlaceAround(0, 6);
+    player->isHiding = true;
+    te.Frames(30);
+    EXPECT_FALSE(enemy->isChasing);
+    EXPECT_FALSE(player->isChased);
+    EXPECT_FALSE(enemy->isRunning);
+}
+
+// Each ray passes through the layers of its own mask only. A wall on the
+// "Furniture" layer stands between; a far wall behind the player stops rays
+// that pass through him.
+struct MaskCase {
+    const char* what;
+    const char* firstMask;
+    const char* secondMask;
+    bool wallBetween;
+    bool seen;
+    bool speedReset;  // the frame got past both rays: not seen sets 2.0
+};
+
+class EnemySightMaskTest : public EnemySightTest, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(EnemySightMaskTest, EachRayIgnoresTheLayersOfItsOwnMask) {
+    const MaskCase& c = GetParam();
+    std::vector<std::string> more;
+    if (c.wallBetween) more.push_back(Box("Wall", Vec3(0, 1.5f, 5), Vec3(4, 3, 0.2f), "Furniture"));
+    PlaceAround(0, 10, more,
+                std::string(R"("firstSightMask": )") + c.firstMask + R"(, "secondSightMask": )" + c.secondMask);
+    agent->SetSpeed(3.3f);  // a value the enemy itself never sets
+    Step();
+    EXPECT_EQ(enemy->isChasing, c.seen) << c.what;
+    EXPECT_FLOAT_EQ(agent->speed, c.seen ? 5.0f : c.speedReset ? 2.0f : 3.3f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, EnemySightMaskTest,
+    ::testing::Values(
+        // Open ground beyond the player: a ray through him hits nothing at all.
+        MaskCase{"first ray passes the player and meets nothing", R"(["Enemy", "Player"])", R"(["Enemy"])", false,
+                 false, false},
+        MaskCase{"second ray passes the player and meets nothing", R"(["Enemy"])", R"(["Enemy", "Player"])", false,
+                 false, false},
+        MaskCase{"first ray ignores the wall, the second stops at it", R"(["Enemy", "Furniture"])", R"(["Enemy"])",
+                 true, false, true},
+        MaskCase{"the second ray sees through the wall the first ray stops at", R"(["Enemy"])",
+                 R"(["Enemy", "Furniture"])", true, true, false},
+        MaskCase{"both see through the wall", R"(["Enemy", "Furniture"])", R"(["Enemy", "Furniture"])", true, true,
+                 false}),
+    [](const ::testing::TestParamInfo<MaskCase>& i) { return "case" + std::to_string(i.index); });
+
+}  // namespace
+}  // namespace hh::enemytest
