@@ -122,6 +122,12 @@ public:
         return AddMethod<R, Args...>(std::move(name), [fn](T& self, auto&&... a) { return (self.*fn)(a...); });
     }
 
+    /// A class-wide (static) operation, reached through any instance.
+    template <class R, class... Args>
+    TypeBuilder& Method(std::string name, R (*fn)(Args...)) {
+        return AddMethod<R, Args...>(std::move(name), [fn](T&, auto&&... a) { return fn(a...); });
+    }
+
 private:
     template <class R, class... Args, class Call>
     TypeBuilder& AddMethod(std::string name, Call call) {

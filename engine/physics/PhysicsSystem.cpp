@@ -158,7 +158,11 @@ void PhysicsSystem::Sync() {
         if (v == c->syncedPose_ || !o.ActiveInHierarchy()) continue;
         c->syncedPose_ = v;
         if (auto* m = dynamic_cast<CharacterMover*>(c)) {
-            if (m->mover_) m->mover_->SetPosition(o.Position() + o.Rotation() * m->center);
+            // Turning a character (the player's look turns its object every
+            // frame) is no teleport: a teleport drops its grounded state and
+            // velocity until the next move, so only a new place moves it.
+            const Vec3 p = o.Position() + o.Rotation() * m->center;
+            if (m->mover_ && glm::distance(p, m->mover_->Position()) > 1e-4f) m->mover_->SetPosition(p);
         } else if (world_.GetKind(c->body_) == BodyKind::Dynamic) {
             world_.Teleport(c->body_, o.Position(), o.Rotation());
         } else {

@@ -1,5 +1,6 @@
 #include "engine/platform/EngineSetup.h"
 
+#include "engine/ads/AdsSystem.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
@@ -38,6 +39,7 @@ void SetupEngine(Engine& engine, const RunOptions& options) {
     engine.AddSystem(std::make_unique<NavSystem>(engine));
     engine.AddSystem(std::make_unique<AnimationSystem>());
     engine.AddSystem(std::make_unique<AudioSystem>(engine, !options.headless));
+    engine.AddSystem(std::make_unique<AdsSystem>(engine));
 }
 
 void RegisterEngineAutomation(Engine& engine, AutomationOps& ops) {

@@ -7,11 +7,13 @@
 #include <iostream>
 #include <string>
 
+#include "engine/ads/AdsSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLibrary.h"
 #include "engine/platform/AutomationOps.h"
 #include "engine/platform/EngineSetup.h"
+#include "engine/platform/SettingsSystem.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/PreferenceStore.h"
 
@@ -50,7 +52,11 @@ std::string RunUsage() {
            "  --size WxH          window size (default 1280x720)\n"
            "  --fullscreen        start in full screen (F11 toggles)\n"
            "  --debug-draw        draw colliders, triggers and the navigation mesh\n"
-           "  --quiet             keep information lines off stderr\n";
+           "  --quiet             keep information lines off stderr\n"
+           "  --settings FILE     settings whose keys replace those of the shipped settings.json\n"
+           "  --switch-url URL    the remote switch page's address (https; http only to 127.0.0.1)\n"
+           "  --ca-file FILE      trusted certificates (PEM) for the switch page\n"
+           "  --ads-fill MODE     test ads: fill, nofill or fail (default fill)\n";
 }
 
 std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, std::string* error,
@@ -117,6 +123,22 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
                 return fail("--size needs WIDTHxHEIGHT, e.g. 1280x720");
             o.width = w;
             o.height = h;
+        } else if (a == "--settings") {
+            const std::string* v = value("--settings");
+            if (!v || v->empty()) return fail("--settings needs a file");
+            o.settings.file = *v;
+        } else if (a == "--switch-url") {
+            const std::string* v = value("--switch-url");
+            if (!v || v->empty()) return fail("--switch-url needs an address");
+            o.settings.switchUrl = *v;
+        } else if (a == "--ca-file") {
+            const std::string* v = value("--ca-file");
+            if (!v || v->empty()) return fail("--ca-file needs a file");
+            o.settings.caFile = *v;
+        } else if (a == "--ads-fill") {
+            const std::string* v = value("--ads-fill");
+            if (!v || !ParseAdsFill(*v)) return fail("--ads-fill needs fill, nofill or fail");
+            o.settings.adsFill = *v;
         } else {
             return fail("unknown option \"" + a + "\" (try --help)");
         }
@@ -175,6 +197,16 @@ int RunGame(const RunOptions& options, const GameHooks& hooks, const char* argv0
         return 1;
     }
     SetupEngine(engine, options);
+    std::optional<Settings> settings = Settings::Load(cfg.contentDir / Settings::kFileName, options.settings, &err);
+    if (!settings) {
+        Log::Error("settings refused: " + err);
+        return 1;
+    }
+    if (AdsSystem* ads = AdsSystem::Of(engine)) ads->SetFill(settings->adsFill);
+    // Headless runs only log the pages they would open, unless told which opener to run.
+    const bool openerNamed = std::getenv(UrlOpener::kProgramEnv) && *std::getenv(UrlOpener::kProgramEnv);
+    engine.AddSystem(std::make_unique<SettingsSystem>(std::move(*settings), !options.headless || openerNamed,
+                                                      UrlOpener::ProgramFromEnvironment()));
     if (hooks.registerTypes) hooks.registerTypes(engine.Types());
 
     std::unique_ptr<Window> window;

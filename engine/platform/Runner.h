@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Settings.h"
+
 namespace hh {
 
 class Engine;
@@ -28,6 +30,7 @@ struct RunOptions {
     bool fullscreen = false;
     bool debugDraw = false;
     bool quiet = false;
+    SettingsOverrides settings;        // --settings, --switch-url, --ca-file, --ads-fill
 };
 
 /// What the game plugs into the engine.

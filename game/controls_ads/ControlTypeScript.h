@@ -19,12 +19,17 @@ public:
     /// 0 swipe, 1 joystick; 0 at program start, shared by all and kept across scene loads.
     static int controlType;
 
+    /// Game seconds before the old set hides, and again before the new one shows.
+    static constexpr double kSwitchStepSeconds = 1.1;
+
     void OnStart() override;
 
     void ChooseJoystContr();
     void ChooseSwContr();
     void ChangeContr();
     void SetActiveContrTypeSign();
+    /// controlType, for automation and tools (a class-wide value has no field).
+    int CurrentControlType() const { return controlType; }
 
     static void Register(TypeBuilder<ControlTypeScript>& t);
 

@@ -51,6 +51,11 @@ public:
     Ref<ControlTypeScript> controlTypeScript;  // on this same object
     Ref<FirstPersonController> player;         // of the object tagged "Player"
 
+    static constexpr double kFirstCommercialDelay = 120.0;  // game seconds after the first frame
+    static constexpr double kCommercialPeriod = 300.0;      // game seconds between later ones
+    static constexpr double kStartNoticeSeconds = 6.0;      // game seconds the start notice stays
+    static constexpr int kLastLevel = 15;                   // continuing after it goes to the menu
+
     UIController();
 
     void OnCreate() override;
@@ -70,6 +75,10 @@ public:
     void Show();
 
     static void Register(TypeBuilder<UIController>& t);
+
+private:
+    /// An interstitial, unless the remote switch page turned advertising off.
+    void InterstitialUnlessSwitchedOff();
 };
 
 }  // namespace hh
