@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Random.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "support/EnemyTestScenes.h"
@@ -237,6 +238,275 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"both see through the wall", R"(["Enemy", "Furniture"])", R"(["Enemy", "Furniture"])", true, true,
                  false}),
     [](const ::testing::TestParamInfo<MaskCase>& i) { return "case" + std::to_string(i.index); });
+
+// ---------------------------------------------------------------- chase
+
+class EnemyChaseTest : public EnemyTest {
+protected:
+    // The enemy at the origin faces the player `distance` ahead on open ground.
+    void Face(float distance, const std::string& enemyFields = "", std::vector<std::string> more = {}) {
+        std::vector<std::string> objects{Ground(70, 70), Enemy(Vec3(0, 0, 0), 0, enemyFields),
+                                         Player(Vec3(0, 0, distance))};
+        for (auto& m : more) objects.push_back(m);
+        Load(objects);
+    }
+    // Steps until the chase flag changes from `from`; the game time then.
+    double UntilChasing(bool to, double limit) {
+        EXPECT_TRUE(RunUntil([&] { return enemy->isChasing == to; }, limit));
+        return Now();
+    }
+};
+
+struct ChaseCase {
+    const char* what;
+    bool hideAfterSighting;
+};
+
+class EnemyChaseLengthTest : public EnemyChaseTest, public ::testing::WithParamInterface<ChaseCase> {};
+
+// Seeing the player again does not extend the chase; hiding does not end it.
+TEST_P(EnemyChaseLengthTest, AChaseLastsThirteenAndAHalfSecondsFromTheFirstSighting) {
+    const ChaseCase& c = GetParam();
+    Face(14);
+    Step();
+    ASSERT_TRUE(enemy->isChasing);
+    const double began = Now();
+    if (c.hideAfterSighting) player->isHiding = true;
+    float fastest = 0.0f;
+    while (enemy->isChasing && Now() - began < 20.0) {
+        ASSERT_EQ(player->isChased, enemy->isChasing);
+        ASSERT_TRUE(enemy->isRunning);
+        ASSERT_FLOAT_EQ(agent->speed, 5.0f);
+        fastest = std::max(fastest, agent->CurrentSpeed());
+        Step();
+    }
+    EXPECT_NEAR(Now() - began, 13.5, 1.5 / 60.0) << c.what;
+    EXPECT_FALSE(player->isChased);
+    EXPECT_GT(fastest, 4.5f);
+    Step();
+    if (c.hideAfterSighting) {
+        // Both rays still meet the hiding player: not seen, back to walking.
+        EXPECT_FALSE(enemy->isChasing);
+        EXPECT_FALSE(enemy->isRunning);
+        EXPECT_FLOAT_EQ(agent->speed, 2.0f);
+    } else {
+        // Still in view: a new chase the frame after.
+        EXPECT_TRUE(enemy->isChasing);
+        EXPECT_TRUE(player->isChased);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chases, EnemyChaseLengthTest,
+                         ::testing::Values(ChaseCase{"in view all along", false}, ChaseCase{"hiding", true}),
+                         [](const ::testing::TestParamInfo<ChaseCase>& i) {
+                             return i.param.hideAfterSighting ? std::string("Hiding") : std::string("InView");
+                         });
+
+// After a chase the enemy keeps running where it ran until a frame in which
+// both rays hit and the player is not seen.
+TEST_F(EnemyChaseTest, AfterTheChaseItKeepsRunningUntilBothRaysHitWithoutASighting) {
+    Face(14);
+    Step();
+    ASSERT_TRUE(enemy->isChasing);
+    player->isHiding = true;
+    te.Run(12.0);
+    enemy->sightDistance = 0.2f;  // the rays now meet nothing
+    ASSERT_TRUE(RunUntil([&] { return !enemy->isChasing; }, 3.0));
+    for (int i = 0; i < 30; ++i) {
+        Step();
+        ASSERT_TRUE(enemy->isRunning);
+        ASSERT_FLOAT_EQ(agent->speed, 5.0f);
+    }
+    enemy->sightDistance = 30.0f;
+    Step();
+    EXPECT_FALSE(enemy->isRunning);
+    EXPECT_FLOAT_EQ(agent->speed, 2.0f);
+}
+
+// ---------------------------------------------------------------- catch
+
+class EnemyCatchTest : public EnemyChaseTest {};
+
+TEST_F(EnemyCatchTest, ItCatchesThePlayerOnceCloserThanTheCatchDistanceAndStopsShortOfHim) {
+    Face(12);
+    SceneObject* catchObject = te->FindPath("Enemy/CatchObject");
+    std::vector<float> distances;
+    for (int i = 0; i < 60 * 6 && !player->isCaught; ++i) {
+        Step();
+        distances.push_back(glm::distance(enemyObject->Position(), playerObject->Position()));
+        if (!player->isCaught) {
+            ASSERT_FALSE(catchObject->ActiveSelf());
+        }
+    }
+    ASSERT_TRUE(player->isCaught);
+    ASSERT_GE(distances.size(), 3u);
+    // The frame tick measured the distance the frame before had left.
+    EXPECT_LT(distances[distances.size() - 2], 3.05f);
+    EXPECT_GE(distances[distances.size() - 3], 3.05f);
+    EXPECT_TRUE(catchObject->ActiveSelf());
+    EXPECT_FLOAT_EQ(agent->stoppingDistance, 3.2f);
+    // Shown again only if the catch ran again: it does not, the player is caught.
+    catchObject->SetActive(false);
+    te.Run(1.0);
+    // Already inside the stopping distance, it brakes to a halt in front of him.
+    EXPECT_LT(agent->CurrentSpeed(), 0.05f);
+    const float stood = Flat(enemyObject->Position(), playerObject->Position());
+    EXPECT_GT(stood, 2.0f);
+    te.Run(2.0);
+    EXPECT_FALSE(catchObject->ActiveSelf());
+    EXPECT_TRUE(enemy->isChasing);
+    EXPECT_NEAR(Flat(enemyObject->Position(), playerObject->Position()), stood, 0.02f);
+}
+
+struct NoCatchCase {
+    const char* what;
+    bool hides, caught, won;
+};
+
+class EnemyNoCatchTest : public EnemyCatchTest, public ::testing::WithParamInterface<NoCatchCase> {};
+
+TEST_P(EnemyNoCatchTest, NoCatchWhileThePlayerHidesOrTheGameIsOver) {
+    const NoCatchCase& c = GetParam();
+    Face(-10);  // behind the enemy, unseen, while the player's first frame resets his flags
+    Step();
+    ASSERT_FALSE(enemy->isChasing);
+    player->isCaught = c.caught;
+    player->isLevelWon = c.won;
+    playerObject->SetPosition(Vec3(0, 0, 10));
+    Step();
+    ASSERT_TRUE(enemy->isChasing);
+    player->isHiding = c.hides;
+    float closest = 100.0f;
+    while (enemy->isChasing) {
+        Step();
+        closest = std::min(closest, glm::distance(enemyObject->Position(), playerObject->Position()));
+        ASSERT_FALSE(te->FindPath("Enemy/CatchObject")->ActiveSelf()) << c.what;
+        ASSERT_EQ(player->isCaught, c.caught) << c.what;
+    }
+    EXPECT_LT(closest, 3.05f) << c.what;
+    // A hiding player is run up to; otherwise the enemy halts in front of him.
+    EXPECT_FLOAT_EQ(agent->stoppingDistance, c.hides ? 0.1f : 3.2f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Guards, EnemyNoCatchTest,
+                         ::testing::Values(NoCatchCase{"hiding", true, false, false},
+                                           NoCatchCase{"already caught", false, true, false},
+                                           NoCatchCase{"level won", false, false, true}),
+                         [](const ::testing::TestParamInfo<NoCatchCase>& i) {
+                             return std::string(i.param.hides ? "Hiding" : i.param.caught ? "Caught" : "Won");
+                         });
+
+// ---------------------------------------------------------------- stun
+
+class EnemyStunTest : public EnemyChaseTest {
+protected:
+    // A box that flies at the enemy's chest from `ahead` metres in front of it.
+    static std::string Item(const std::string& name, const std::string& tag, bool gravity) {
+        return R"({"name": ")" + name + R"(", "tag": ")" + tag + R"(", "layer": "Pick", "position": [0, -10, 0],
+                   "components": [{"type": "BoxCollider", "size": [0.2, 0.2, 0.2]},
+                                  {"type": "Rigidbody", "mass": 0.5, "useGravity": )" +
+               std::string(gravity ? "true" : "false") + "}]}";
+    }
+    void Throw(const std::string& name, float speed, float ahead = 0.5f) {
+        SceneObject* item = te->FindByName(name);
+        const Vec3 at = enemyObject->Position() + enemyObject->Forward() * ahead + Vec3(0, 1.2f, 0);
+        item->SetPosition(at);
+        PhysicsSystem::Of(*te)->Sync();
+        item->GetComponent<Rigidbody>()->SetVelocity(-enemyObject->Forward() * speed);
+    }
+    Animator* Anim() { return enemyObject->GetComponent<Animator>(); }
+};
+
+struct ThrowCase {
+    const char* what;
+    const char* tag;
+    bool gravity;
+    float speed;
+    bool stuns;
+};
+
+class EnemyThrowTest : public EnemyStunTest, public ::testing::WithParamInterface<ThrowCase> {};
+
+TEST_P(EnemyThrowTest, OnlyAThrownItemFasterThanTheLimitStuns) {
+    const ThrowCase& c = GetParam();
+    Load({Ground(), Enemy(Vec3(0, 0, 0)), Item("Item", c.tag, c.gravity)});
+    Step();
+    Throw("Item", c.speed);
+    te.Frames(12);
+    EXPECT_EQ(enemy->isDizzy, c.stuns) << c.what;
+    EXPECT_EQ(Anim()->GetBool("Dizzy"), c.stuns) << c.what;
+    if (c.stuns) {
+        EXPECT_FLOAT_EQ(agent->speed, 0.0f);
+    }
+    // It flew through the enemy's volume either way.
+    EXPECT_LT(te->FindByName("Item")->Position().z, 0.3f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Throws, EnemyThrowTest,
+                         ::testing::Values(ThrowCase{"thrown", "Pick", true, 6.0f, true},
+                                           ThrowCase{"just over the limit", "Pick", true, 3.2f, true},
+                                           ThrowCase{"carried (gravity off)", "Pick", false, 6.0f, false},
+                                           ThrowCase{"tossed gently", "Pick", true, 1.5f, false},
+                                           ThrowCase{"not an item", "Untagged", true, 6.0f, false}),
+                         [](const ::testing::TestParamInfo<ThrowCase>& i) { return "case" + std::to_string(i.index); });
+
+TEST_F(EnemyStunTest, ASecondHitDuringAStunNeitherExtendsNorRestartsIt) {
+    Load({Ground(), Marker("P0", Vec3(0, 0, 6)), Enemy(Vec3(0, 0, 0), 0),
+          Item("First", "Pick", true), Item("Second", "Pick", true)});
+    Step();
+    Throw("First", 6.0f);
+    ASSERT_TRUE(RunUntil([&] { return enemy->isDizzy; }, 0.5));
+    const double began = Now();
+    // Nothing else draws from the engine's random source in this scene.
+    const float length = Random(7).Range(2.8f, 7.2f);
+    te.Run(1.0);
+    Throw("Second", 6.0f);
+    te.Frames(12);
+    EXPECT_LT(te->FindByName("Second")->Position().z, -0.4f);  // it went through
+    while (enemy->isDizzy && Now() - began < 10.0) {
+        ASSERT_FLOAT_EQ(agent->speed, 0.0f);
+        ASSERT_TRUE(Anim()->GetBool("Dizzy"));
+        Step();
+    }
+    EXPECT_NEAR(Now() - began, length, 1.5 / 60.0);
+    EXPECT_FALSE(Anim()->GetBool("Dizzy"));
+}
+
+TEST_F(EnemyStunTest, AStunnedEnemyStandsStillAndARunningChaseResumesAtFullSpeed) {
+    Face(14, "", {Item("Item", "Pick", true)});
+    Step();
+    ASSERT_TRUE(enemy->isChasing);
+    player->isHiding = true;
+    te.Run(0.5);
+    ASSERT_GT(agent->CurrentSpeed(), 3.0f);
+    Throw("Item", 6.0f, 0.9f);
+    ASSERT_TRUE(RunUntil([&] { return enemy->isDizzy; }, 0.5));
+    te.Run(1.0);
+    EXPECT_LT(agent->CurrentSpeed(), 0.01f);  // braked to a stand
+    const Vec3 stood = enemyObject->Position();
+    while (enemy->isDizzy) {
+        ASSERT_FLOAT_EQ(agent->speed, 0.0f);
+        ASSERT_TRUE(enemy->isChasing);  // the chase's clock runs on
+        Step();
+    }
+    EXPECT_LT(Flat(enemyObject->Position(), stood), 0.02f);
+    Step();
+    EXPECT_FLOAT_EQ(agent->speed, 5.0f);
+    te.Run(0.5);
+    EXPECT_GT(agent->CurrentSpeed(), 2.5f);
+}
+
+TEST_F(EnemyStunTest, AfterAStunWithoutAChaseTheNextFrameWithBothRaysHittingWalksAgain) {
+    Load({Ground(), Enemy(Vec3(0, 0, 0)), Player(Vec3(0, 0, -8)), Item("Item", "Pick", true)});
+    Step();
+    ASSERT_FALSE(enemy->isChasing);  // the player stands behind it
+    Throw("Item", 6.0f);
+    ASSERT_TRUE(RunUntil([&] { return enemy->isDizzy; }, 0.5));
+    ASSERT_TRUE(RunUntil([&] { return !enemy->isDizzy; }, 8.0));
+    EXPECT_FLOAT_EQ(agent->speed, 0.0f);
+    Step();
+    EXPECT_FLOAT_EQ(agent->speed, 2.0f);
+}
 
 }  // namespace
 }  // namespace hh::enemytest

@@ -46,12 +46,18 @@ inline std::string Enemy(Vec3 at, float yaw = 0.0f, const std::string& fields = 
     return s + "}";
 }
 
-/// The player standing at `at` (its origin at its feet), facing `yaw`.
+/// The player's rig standing at `at` (its origin at its feet), facing `yaw`:
+/// the controller with its mover and footstep source, the camera with the
+/// hold point as its first child. No interface: nobody touches the controls.
 inline std::string Player(Vec3 at, float yaw = 0.0f) {
     return R"({"name": "Player", "tag": "Player", "layer": "Player", "position": )" + V3(at) +
            R"(, "rotation": [0, )" + Num(yaw) + R"(, 0], "components": [
-             {"type": "CharacterMover", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
-             {"type": "FirstPersonController"}]})";
+             {"type": "CharacterMover", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0],
+              "collideWith": ["Default", "DoorMainLayer", "LockLayer", "Pick", "Furniture"]},
+             {"type": "AudioSource"},
+             {"type": "FirstPersonController"}],
+           "children": [{"name": "Camera", "tag": "MainCamera", "position": [0, 1.6, 0],
+                         "children": [{"name": "HoldPoint", "position": [0, -0.3, 0.8]}]}]})";
 }
 
 /// A whole scene: the objects joined, navigation baked over everything but
