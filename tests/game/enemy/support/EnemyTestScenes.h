@@ -33,6 +33,41 @@ inline std::string Box(const std::string& name, Vec3 at, Vec3 size, const std::s
 /// A floor slab with its top at y = 0, `w` by `d` metres, centred on the origin.
 inline std::string Ground(float w = 40.0f, float d = 40.0f) { return Box("Ground", Vec3(0, -0.1f, 0), Vec3(w, 0.2f, d)); }
 
+/// A trigger volume with a CurFloorScript for floor `floor`, spanning `min`..`max`.
+inline std::string FloorTrigger(const std::string& name, int floor, Vec3 min, Vec3 max) {
+    return R"({"name": ")" + name + R"(", "position": )" + V3((min + max) * 0.5f) +
+           R"(, "components": [{"type": "BoxCollider", "isTrigger": true, "size": )" + V3(max - min) +
+           R"(}, {"type": "CurFloorScript", "floorNumber": )" + std::to_string(floor) + "}]}";
+}
+
+/// Two floors: the ground floor (top at 0) spans x -10..10, z -8..8; the upper
+/// floor (top at 3.2) spans x 2..10 and is reached by 16 steps (0.2 m rise,
+/// 0.28 m run) climbing along +x from x = -2.48 at z -7.5..-6.
+inline std::vector<std::string> TwoFloors() {
+    std::vector<std::string> v{Box("Ground", Vec3(0, -0.1f, 0), Vec3(20, 0.2f, 16)),
+                               Box("Upper", Vec3(6, 3.1f, 0), Vec3(8, 0.2f, 16))};
+    for (int i = 0; i < 16; ++i) {
+        const float x0 = -2.48f + 0.28f * static_cast<float>(i), h = 0.2f * static_cast<float>(i + 1);
+        v.push_back(Box("Step" + std::to_string(i), Vec3(x0 + 0.14f, h * 0.5f, -6.75f), Vec3(0.28f, h, 1.5f)));
+    }
+    return v;
+}
+
+/// A door standing in a 1.2 m doorway centred at `at`, its leaf across the
+/// local x axis (turned `yaw` degrees), hinged at the doorway's left side;
+/// the root carries the enemy's door trigger, 2 m deep.
+inline std::string Door(const std::string& name, Vec3 at, float yaw, bool unlocked) {
+    return R"({"name": ")" + name + R"(", "position": )" + V3(at) + R"(, "rotation": [0, )" + Num(yaw) +
+           R"(, 0], "components": [
+              {"type": "BoxCollider", "isTrigger": true, "size": [1.6, 2.4, 2.0], "center": [0, 1.2, 0]},
+              {"type": "EnemyOpenDoor"}],
+            "children": [{"name": "Leaf", "tag": "Door", "layer": "DoorMainLayer", "position": [-0.6, 0, 0],
+              "components": [{"type": "BoxCollider", "size": [1.2, 2.2, 0.05], "center": [0.6, 1.1, 0]},
+                             {"type": "Animator", "controller": "door"},
+                             {"type": "DoorContrScript", "isUnlocked": )" +
+           std::string(unlocked ? "true" : "false") + "}]}]}";
+}
+
 /// An empty object marking a place (a patrol point).
 inline std::string Marker(const std::string& name, Vec3 at) {
     return R"({"name": ")" + name + R"(", "position": )" + V3(at) + "}";
@@ -74,7 +109,7 @@ inline std::string Scene(const std::vector<std::string>& objects, const std::str
 /// An engine with every system, the project's content and the game's types.
 class EnemyTest : public ::testing::Test {
 protected:
-    EnemyTest() : te(Options()) { RegisterGameTypes(te->Types()); }
+    explicit EnemyTest(uint64_t seed = 7) : te(Options(seed)) { RegisterGameTypes(te->Types()); }
     static test::TestEngineOptions Options(uint64_t seed = 7) {
         test::TestEngineOptions o;
         o.seed = seed;
