@@ -458,7 +458,8 @@ TEST_F(EnemyStunTest, ASecondHitDuringAStunNeitherExtendsNorRestartsIt) {
     ASSERT_TRUE(RunUntil([&] { return enemy->isDizzy; }, 0.5));
     const double began = Now();
     // Nothing else draws from the engine's random source in this scene.
-    const float length = Random(7).Range(2.8f, 7.2f);
+    Random draws(7);
+    const float length = draws.Range(2.8f, 7.2f);
     te.Run(1.0);
     Throw("Second", 6.0f);
     te.Frames(12);
@@ -470,6 +471,8 @@ TEST_F(EnemyStunTest, ASecondHitDuringAStunNeitherExtendsNorRestartsIt) {
     }
     EXPECT_NEAR(Now() - began, length, 1.5 / 60.0);
     EXPECT_FALSE(Anim()->GetBool("Dizzy"));
+    // No second stun was drawn (one running on unseen would cut a later stun short).
+    EXPECT_EQ(te->Rng().NextU32(), draws.NextU32());
 }
 
 TEST_F(EnemyStunTest, AStunnedEnemyStandsStillAndARunningChaseResumesAtFullSpeed) {
@@ -506,6 +509,39 @@ TEST_F(EnemyStunTest, AfterAStunWithoutAChaseTheNextFrameWithBothRaysHittingWalk
     EXPECT_FLOAT_EQ(agent->speed, 0.0f);
     Step();
     EXPECT_FLOAT_EQ(agent->speed, 2.0f);
+}
+
+// Hiding the enemy's object ends its sequences; it comes back neither stuck
+// dizzy nor chasing for ever, and the chase music stops with it.
+TEST_F(EnemyStunTest, HiddenMidChaseAndStunTheEnemyComesBackFree) {
+    Face(14, "", {Item("Item", "Pick", true)});
+    Step();
+    ASSERT_TRUE(enemy->isChasing);
+    Throw("Item", 6.0f, 0.9f);
+    ASSERT_TRUE(RunUntil([&] { return enemy->isDizzy; }, 0.5));
+    enemyObject->SetActive(false);
+    EXPECT_FALSE(player->isChased);
+    EXPECT_FALSE(enemy->isChasing);
+    EXPECT_FALSE(enemy->isDizzy);
+    te.Run(1.0);
+    enemyObject->SetActive(true);
+    Step();
+    EXPECT_FALSE(Anim()->GetBool("Dizzy"));
+    EXPECT_TRUE(enemy->isChasing);  // a fresh chase: the player is in view
+    EXPECT_TRUE(player->isChased);
+    EXPECT_FLOAT_EQ(agent->speed, 5.0f);
+}
+
+TEST_F(EnemyStunTest, SwitchingOnlyTheBehaviourOffLetsItsSequencesRunOn) {
+    Face(14, "", {Item("Item", "Pick", true)});
+    Step();
+    ASSERT_TRUE(enemy->isChasing);
+    enemy->SetEnabled(false);
+    EXPECT_TRUE(enemy->isChasing);
+    EXPECT_TRUE(player->isChased);
+    te.Run(14.0);
+    EXPECT_FALSE(enemy->isChasing);
+    EXPECT_FALSE(player->isChased);
 }
 
 }  // namespace
