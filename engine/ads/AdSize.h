@@ -21,9 +21,12 @@ template <>
 struct EnumNames<AdPosition> {
     static constexpr const char* kTypeName = "ad position";
     static constexpr std::pair<AdPosition, const char*> kNames[] = {
-        {AdPosition::Top, "top"},           {AdPosition::Bottom, "bottom"},
-        {AdPosition::TopLeft, "top-left"},  {AdPosition::TopRight, "top-right"},
-        {AdPosition::BottomLeft, "bottom-left"}, {AdPosition::BottomRight, "bottom-right"},
+        {AdPosition::Top, "top"},
+        {AdPosition::Bottom, "bottom"},
+        {AdPosition::TopLeft, "top-left"},
+        {AdPosition::TopRight, "top-right"},
+        {AdPosition::BottomLeft, "bottom-left"},
+        {AdPosition::BottomRight, "bottom-right"},
         {AdPosition::Center, "center"},
     };
 };

@@ -14,9 +14,9 @@ enum class AdsFill {
 
 /// Real-time lengths of the stand-ins' test advertisements, in seconds.
 struct AdTiming {
-    static constexpr double kLoadDelay = 0.5;   ///< from a load request to loaded (or failed)
-    static constexpr double kCloseDelay = 3.0;  ///< a full-screen ad offers its close button after this
-    static constexpr double kVideoLength = 5.0; ///< a video closed earlier counts as skipped
+    static constexpr double kLoadDelay = 0.5;    ///< from a load request to loaded (or failed)
+    static constexpr double kCloseDelay = 3.0;   ///< a full-screen ad offers its close button after this
+    static constexpr double kVideoLength = 5.0;  ///< a video closed earlier counts as skipped
 };
 
 /// "fill", "nofill" or "fail"; nullopt for anything else.
@@ -29,9 +29,12 @@ inline std::optional<AdsFill> ParseAdsFill(std::string_view text) {
 
 inline const char* AdsFillName(AdsFill fill) {
     switch (fill) {
-        case AdsFill::Fill: return "fill";
-        case AdsFill::NoFill: return "nofill";
-        case AdsFill::Fail: return "fail";
+        case AdsFill::Fill:
+            return "fill";
+        case AdsFill::NoFill:
+            return "nofill";
+        case AdsFill::Fail:
+            return "fail";
     }
     return "fill";
 }

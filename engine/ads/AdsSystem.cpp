@@ -5,11 +5,15 @@
 namespace hh {
 
 AdsSystem::AdsSystem(Engine& engine, AdsFill fill)
-    : overlay_(engine), mobileAds_(std::make_shared<MobileAdsSdk>(overlay_, fill)), videoAds_(overlay_, fill) {}
+    : overlay_(engine),
+      mobileAds_(std::make_shared<MobileAdsSdk>(overlay_, fill)),
+      videoAds_(overlay_, fill) {}
 
 AdsSystem::~AdsSystem() = default;
 
-AdsSystem* AdsSystem::Of(const Engine& engine) { return engine.GetSystem<AdsSystem>(); }
+AdsSystem* AdsSystem::Of(const Engine& engine) {
+    return engine.GetSystem<AdsSystem>();
+}
 
 void AdsSystem::SetFill(AdsFill fill) {
     mobileAds_->SetFill(fill);

@@ -6,7 +6,8 @@
 
 namespace hh {
 
-BannerView::BannerView(Key, std::weak_ptr<MobileAdsSdk> sdk, std::string unitId, AdSize size, AdPosition position)
+BannerView::BannerView(Key, std::weak_ptr<MobileAdsSdk> sdk, std::string unitId, AdSize size,
+                       AdPosition position)
     : sdk_(std::move(sdk)), unitId_(std::move(unitId)), size_(size), position_(position) {}
 
 BannerView::~BannerView() {

@@ -19,9 +19,10 @@ void MobileAdsSdk::Initialize(std::string appId) {
 }
 
 std::shared_ptr<BannerView> MobileAdsSdk::CreateBanner(std::string unitId, AdSize size, AdPosition position) {
-    Record("CreateBanner " + unitId + " " + std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
-           EnumName(position));
-    auto banner = std::make_shared<BannerView>(BannerView::Key{}, weak_from_this(), std::move(unitId), size, position);
+    Record("CreateBanner " + unitId + " " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+           " " + EnumName(position));
+    auto banner =
+        std::make_shared<BannerView>(BannerView::Key{}, weak_from_this(), std::move(unitId), size, position);
     banners_.push_back(banner);
     return banner;
 }
@@ -70,7 +71,9 @@ InterstitialAd* MobileAdsSdk::ShowingInterstitial() const {
     return nullptr;
 }
 
-std::size_t MobileAdsSdk::CountCalls(std::string_view call) const { return CountAdCalls(calls_, call); }
+std::size_t MobileAdsSdk::CountCalls(std::string_view call) const {
+    return CountAdCalls(calls_, call);
+}
 
 void MobileAdsSdk::RefreshBanner() {
     if (BannerView* b = VisibleBanner())

@@ -92,7 +92,9 @@ void TestAdOverlay::HideBanner() {
     if (banner_) banner_->SetActive(false);
 }
 
-bool TestAdOverlay::BannerShown() const { return banner_ && banner_->ActiveSelf(); }
+bool TestAdOverlay::BannerShown() const {
+    return banner_ && banner_->ActiveSelf();
+}
 
 bool TestAdOverlay::OpenPage(std::string_view title, std::function<void()> onClose) {
     if (pageOpen_) return false;
@@ -114,7 +116,9 @@ void TestAdOverlay::DropPage() {
     if (close_) close_->SetActive(false);
 }
 
-bool TestAdOverlay::CloseShown() const { return close_ && close_->ActiveSelf(); }
+bool TestAdOverlay::CloseShown() const {
+    return close_ && close_->ActiveSelf();
+}
 
 void TestAdOverlay::Advance(double realDt) {
     if (!pageOpen_) return;
@@ -134,7 +138,8 @@ void TestAdOverlay::Advance(double realDt) {
 void TestAdOverlay::UpdateCountdown() {
     if (!countdown_) return;
     double left = AdTiming::kCloseDelay - pageSeconds_;
-    countdown_->text = left > 0.0 ? "close in " + std::to_string(static_cast<int>(std::ceil(left))) + " s" : "";
+    countdown_->text =
+        left > 0.0 ? "close in " + std::to_string(static_cast<int>(std::ceil(left))) + " s" : "";
 }
 
 void TestAdOverlay::OnCloseClicked() {

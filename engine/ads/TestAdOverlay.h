@@ -24,7 +24,7 @@ class Text;
 class TestAdOverlay {
 public:
     static constexpr const char* kRootName = "TestAdOverlay";
-    static constexpr int kSortOrder = 30000;  // above every canvas of the game
+    static constexpr int kSortOrder = 30000;       // above every canvas of the game
     static constexpr float kBannerWidth = 320.0f;  // canvas units, the SDKs' standard banner
     static constexpr float kBannerHeight = 50.0f;
 

@@ -38,18 +38,27 @@ bool VideoAdsSdk::IsReady(std::string_view placement) const {
     return p && p->ready && !showing_;
 }
 
+void VideoAdsSdk::SetFill(AdsFill fill) {
+    fill_ = fill;
+    for (Placement& p : placements_) p.fill.reset();
+}
+
+void VideoAdsSdk::SetPlacementFill(std::string_view placement, AdsFill fill) {
+    if (Placement* p = Find(placement)) p->fill = fill;
+}
+
 void VideoAdsSdk::StartLoad(Placement& p) {
+    const AdsFill fill = p.fill.value_or(fill_);
     p.ready = false;
     p.loading = true;
-    p.failing = fill_ == AdsFill::Fail;
-    p.loadLeft = fill_ == AdsFill::NoFill ? -1.0 : AdTiming::kLoadDelay;
+    p.failing = fill == AdsFill::Fail;
+    p.loadLeft = fill == AdsFill::NoFill ? -1.0 : AdTiming::kLoadDelay;
 }
 
 void VideoAdsSdk::Show(std::string_view placement, ResultHandler resultHandler) {
     Placement* p = Find(placement);
     calls_.push_back("Show " + (p ? p->id : std::string(placement)));
-    if (!p || !p->ready || showing_ ||
-        !overlay_.OpenPage("video " + p->id, [this] { PageClosed(); })) {
+    if (!p || !p->ready || showing_ || !overlay_.OpenPage("video " + p->id, [this] { PageClosed(); })) {
         calls_.back() += " (not ready)";
         if (resultHandler) dueResults_.emplace_back(std::move(resultHandler), ShowResult::Failed);
         return;
@@ -61,7 +70,8 @@ void VideoAdsSdk::Show(std::string_view placement, ResultHandler resultHandler) 
 
 void VideoAdsSdk::PageClosed() {
     if (!showing_) return;
-    ShowResult result = overlay_.PageSeconds() >= AdTiming::kVideoLength ? ShowResult::Finished : ShowResult::Skipped;
+    ShowResult result =
+        overlay_.PageSeconds() >= AdTiming::kVideoLength ? ShowResult::Finished : ShowResult::Skipped;
     if (showingHandler_) dueResults_.emplace_back(std::move(showingHandler_), result);
     showingHandler_ = nullptr;
     StartLoad(*showing_);
@@ -83,6 +93,8 @@ void VideoAdsSdk::Advance(double realDt) {
     for (auto& [handler, result] : due) handler(result);
 }
 
-std::size_t VideoAdsSdk::CountCalls(std::string_view call) const { return CountAdCalls(calls_, call); }
+std::size_t VideoAdsSdk::CountCalls(std::string_view call) const {
+    return CountAdCalls(calls_, call);
+}
 
 }  // namespace hh

@@ -11,6 +11,7 @@
 //   "Initialize <game id> test=<true|false>", "Show <placement>".
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,8 +54,11 @@ public:
     void Show(std::string_view placement = {}, ResultHandler resultHandler = {});
     bool IsShowing() const { return showing_ != nullptr; }
 
-    /// Applies to loads that start from now on.
-    void SetFill(AdsFill fill) { fill_ = fill; }
+    /// Applies to loads that start from now on, and clears the per-placement fills.
+    void SetFill(AdsFill fill);
+    /// One placement's fill for its loads from now on ("" the default placement), so that
+    /// the rewarded placement can be empty while the default one fills.
+    void SetPlacementFill(std::string_view placement, AdsFill fill);
     AdsFill Fill() const { return fill_; }
 
     /// Advances loads and delivers results (the AdsSystem, once a frame).
@@ -67,6 +71,7 @@ public:
 private:
     struct Placement {
         std::string id;
+        std::optional<AdsFill> fill;  // overrides the SDK's fill
         bool loading = false;
         bool failing = false;
         double loadLeft = 0.0;  // real seconds; < 0: never ends (no fill)

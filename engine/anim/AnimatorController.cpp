@@ -25,18 +25,6 @@ const char* ParameterTypeName(ParameterType type) {
 
 namespace {
 
-std::string Token(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
 
 std::string Quoted(std::string_view s) {
     // Appended piecewise: g++ 12 at -O3 warns falsely (-Wrestrict) on "\"" + std::string(s).
@@ -102,7 +90,7 @@ private:
             if (ok) continue;
             std::string list;
             for (const char* k : allowed) list += (list.empty() ? "" : ", ") + std::string(k);
-            return Fail(ptr + "/" + Token(key), where,
+            return Fail(ptr + "/" + JsonPointerToken(key), where,
                         "unknown key " + Quoted(key) + " (expected " + list + ")");
         }
         return true;
@@ -178,7 +166,7 @@ bool ControllerParser::Parameters(const Json& root, AnimatorController& c) {
     if (it == root.end()) return true;
     if (!it->is_object()) return Fail("/parameters", "", "\"parameters\" must map names to types");
     for (auto& [name, value] : it->items()) {
-        std::string ptr = "/parameters/" + Token(name);
+        std::string ptr = "/parameters/" + JsonPointerToken(name);
         std::string where = "parameter " + Quoted(name);
         if (name.empty()) return Fail(ptr, "", "a parameter needs a name");
         ParameterDef p;
@@ -302,7 +290,7 @@ bool ControllerParser::Clips(const Json& root, AnimatorController& c) {
     if (it == root.end()) return true;
     if (!it->is_object()) return Fail("/clips", "", "\"clips\" must map clip names to clips");
     for (auto& [name, def] : it->items()) {
-        std::string ptr = "/clips/" + Token(name);
+        std::string ptr = "/clips/" + JsonPointerToken(name);
         std::string where = "clip " + Quoted(name);
         if (name.empty()) return Fail(ptr, "", "a clip needs a name");
         if (!CheckKeys(def, ptr, where, {"length", "loop", "ease", "additive", "tracks"})) return false;
@@ -328,7 +316,7 @@ bool ControllerParser::Clips(const Json& root, AnimatorController& c) {
         float lastTime = 0.0f;
         std::vector<std::string> seen;
         for (auto& [path, tdef] : tracks->items()) {
-            std::string tptr = ptr + "/tracks/" + Token(path);
+            std::string tptr = ptr + "/tracks/" + JsonPointerToken(path);
             std::string twhere = where + ": track " + Quoted(path);
             std::string norm, why;
             if (!NormalizePath(path, norm, why)) return Fail(tptr, twhere, why);
@@ -365,7 +353,7 @@ bool ControllerParser::States(const Json& root, AnimatorController& c) {
     size_t index = 0;
     for (auto& [name, def] : it->items()) {
         StateDef& s = c.states_[index++];
-        std::string ptr = "/states/" + Token(name);
+        std::string ptr = "/states/" + JsonPointerToken(name);
         std::string where = "state " + Quoted(name);
         if (name.empty() || name == "*") return Fail(ptr, "", "a state needs a name other than \"*\"");
         if (!CheckKeys(def, ptr, where, {"clip", "blend", "speed", "speedParameter", "loop"})) return false;

@@ -803,4 +803,18 @@ std::string FormatJsonError(std::string_view file, const JsonError& error) {
     return out + error.message;
 }
 
+std::string JsonPointerToken(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
 }  // namespace hh

@@ -93,4 +93,8 @@ private:
 /// out when 0. With an empty file name: "line 12, column 5: ...".
 std::string FormatJsonError(std::string_view file, const JsonError& error);
 
+/// One object key as a JSON pointer token ("a/b" → "a~1b", "~" → "~0"), for
+/// building the pointers LineOf takes.
+std::string JsonPointerToken(std::string_view key);
+
 }  // namespace hh

@@ -21,19 +21,6 @@ struct SceneLibrary::Prefab {
 };
 
 namespace {
-std::string EscapePointerToken(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
 std::optional<JsonDoc> ParseDoc(std::string_view text, std::string_view file, std::string* error) {
     JsonError je;
     auto doc = JsonDoc::Parse(text, &je);
@@ -117,7 +104,7 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const Json& def, const So
         bool known = false;
         for (const char* k : kObjectKeys) known = known || key == k;
         if (!known) {
-            Fail(src, ptr + "/" + EscapePointerToken(key), parent,
+            Fail(src, ptr + "/" + JsonPointerToken(key), parent,
                  "unknown key \"" + key +
                      "\" (an object has name, tag, layer, active, position, rotation, scale, components, "
                      "children, prefab, overrides)");
@@ -160,7 +147,7 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const Json& def, const So
                 return nullptr;
             }
             for (auto& [path, change] : ov->items()) {
-                std::string optr = ptr + "/overrides/" + EscapePointerToken(path);
+                std::string optr = ptr + "/overrides/" + JsonPointerToken(path);
                 SceneObject* target = (path.empty() || path == ".") ? obj.get() : obj->FindChild(path);
                 if (!target) {
                     Fail(src, optr, obj.get(), "the prefab has no child \"" + path + "\"");
@@ -273,7 +260,7 @@ bool SceneBuilder::ApplyComponents(SceneObject& obj, const Json& list, const Sou
         if (!target) target = obj.AddComponent(engine_.Types().Create(*type), type);
         for (auto& [key, value] : cdef.items()) {
             if (key == "type") continue;
-            std::string fptr = cptr + "/" + EscapePointerToken(key);
+            std::string fptr = cptr + "/" + JsonPointerToken(key);
             if (key == "enabled") {
                 if (!value.is_boolean()) return Fail(src, fptr, &obj, "\"enabled\" must be true or false");
                 target->enabled_ = value.get<bool>();
@@ -298,7 +285,7 @@ bool SceneBuilder::Run(const JsonDoc& doc, const std::string& file, BuiltScene& 
     if (!root.is_object()) return finish(Fail(src, "", nullptr, "a scene file must be an object { ... }"));
     for (auto& [key, value] : root.items()) {
         if (key != "objects" && key != "settings" && key != "prefabs")
-            return finish(Fail(src, "/" + EscapePointerToken(key), nullptr,
+            return finish(Fail(src, "/" + JsonPointerToken(key), nullptr,
                                "unknown key \"" + key + "\" (a scene has objects, settings, prefabs)"));
     }
     if (auto s = root.find("settings"); s != root.end()) {
@@ -395,7 +382,7 @@ bool SceneLibrary::LoadProjectText(std::string_view text, std::string_view fileL
     if (auto l = root.find("layers"); l != root.end()) {
         if (!l->is_object()) return fail("/layers", "\"layers\" must map layer numbers to names");
         for (auto& [key, value] : l->items()) {
-            std::string ptr = "/layers/" + EscapePointerToken(key);
+            std::string ptr = "/layers/" + JsonPointerToken(key);
             char* end = nullptr;
             long idx = std::strtol(key.c_str(), &end, 10);
             if (key.empty() || *end || idx < 0 || idx > 31) return fail(ptr, "a layer number is 0 to 31");

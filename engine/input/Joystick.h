@@ -39,6 +39,9 @@ public:
     bool IsHeld() const { return held_; }
     /// The knob's displacement from the centre, canvas units (y down), within the range.
     Vec2 KnobOffset() const { return knobOffset_; }
+    /// Where the push is measured from, screen pixels: the rectangle's centre,
+    /// or where the finger landed on a floating joystick while it is held.
+    Vec2 CentrePosition() const { return held_ ? centre_ : ScreenRect().Center(); }
 
     bool HandlesPointer() const override { return true; }
     void OnPointerDown(const PointerEvent& e) override;

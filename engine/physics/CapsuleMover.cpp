@@ -6,9 +6,9 @@
 namespace hh {
 namespace {
 
-constexpr float kEpsilon = 1e-5f;     // metres: shorter motions are none
-constexpr int kSideIterations = 4;    // slide planes per horizontal move (two walls and a corner)
-constexpr int kSlideIterations = 3;   // slide planes when sliding down steep ground
+constexpr float kEpsilon = 1e-5f;    // metres: shorter motions are none
+constexpr int kSideIterations = 4;   // slide planes per horizontal move (two walls and a corner)
+constexpr int kSlideIterations = 3;  // slide planes when sliding down steep ground
 constexpr int kDepenetrateIterations = 4;
 // Contact normals with less upward component than this are not "under" the capsule.
 constexpr float kBelowY = 0.05f;
@@ -16,8 +16,12 @@ constexpr float kBelowY = 0.05f;
 constexpr float kProbeLift = 0.05f;
 constexpr float kProbeNudge = 0.01f;
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-Vec3 Horizontal(Vec3 v) { return {v.x, 0.0f, v.z}; }
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+Vec3 Horizontal(Vec3 v) {
+    return {v.x, 0.0f, v.z};
+}
 
 }  // namespace
 
@@ -42,7 +46,9 @@ CapsuleMover::CapsuleMover(PhysicsWorld& world, const CapsuleMoverDesc& desc)
     hitsB_.reserve(8);
 }
 
-CapsuleMover::~CapsuleMover() { world_->Remove(body_); }
+CapsuleMover::~CapsuleMover() {
+    world_->Remove(body_);
+}
 
 void CapsuleMover::SetStepOffset(float metres) {
     if (std::isfinite(metres)) stepOffset_ = std::clamp(metres, 0.0f, 0.5f * height_);
@@ -113,10 +119,9 @@ void CapsuleMover::Depenetrate() {
         contacts_.clear();
         world_->CapsuleContacts(position_, radius_, height_, filter, contacts_);
         if (contacts_.empty()) return;
-        const auto deepest = std::max_element(contacts_.begin(), contacts_.end(),
-                                              [](const ShapeContact& a, const ShapeContact& b) {
-                                                  return a.depth < b.depth;
-                                              });
+        const auto deepest =
+            std::max_element(contacts_.begin(), contacts_.end(),
+                             [](const ShapeContact& a, const ShapeContact& b) { return a.depth < b.depth; });
         position_ += deepest->normal * (deepest->depth + 0.1f * skinWidth_);
     }
 }
@@ -160,8 +165,11 @@ CollisionFlags CapsuleMover::Move(Vec3 motion, float dt) {
     velocity_ = dt > 0.0f ? (position_ - start) / dt : Vec3{0.0f};
     world_->SetPose(body_, position_, Quat(1.0f, 0.0f, 0.0f, 0.0f));
 
-    if (onHit_) {
-        for (const MoverHit& h : *chosen->hits) onHit_(h);
+    // By index and by copy: the callback may move bodies, even call Move again.
+    const std::vector<MoverHit>& hits = *chosen->hits;
+    for (std::size_t i = 0; onHit_ && i < hits.size(); ++i) {
+        const MoverHit h = hits[i];
+        onHit_(h);
     }
     return flags_;
 }

@@ -20,9 +20,15 @@ constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
 constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
     return static_cast<CollisionFlags>(static_cast<uint8_t>(a) & static_cast<uint8_t>(b));
 }
-constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) { return a = a | b; }
-constexpr CollisionFlags& operator&=(CollisionFlags& a, CollisionFlags b) { return a = a & b; }
-constexpr bool Any(CollisionFlags f) { return f != CollisionFlags::None; }
+constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) {
+    return a = a | b;
+}
+constexpr CollisionFlags& operator&=(CollisionFlags& a, CollisionFlags b) {
+    return a = a & b;
+}
+constexpr bool Any(CollisionFlags f) {
+    return f != CollisionFlags::None;
+}
 
 struct CapsuleMoverDesc {
     float radius = 0.4f;       // metres, > 0
@@ -33,8 +39,8 @@ struct CapsuleMoverDesc {
     float skinWidth = 0.01f;   // metres kept between the capsule and what it touches; 0.001..radius/2
     int layer = 0;             // the capsule body's layer (what rays and triggers see)
     uint32_t collideMask = kAllLayers;  // layers the mover collides with (trigger volumes never)
-    Vec3 position{0.0f};       // capsule centre
-    uint64_t userData = 0;     // set on the capsule body
+    Vec3 position{0.0f};                // capsule centre
+    uint64_t userData = 0;              // set on the capsule body
 };
 
 // Something the capsule ran into during a Move.
@@ -59,8 +65,11 @@ public:
 
     // Moves by `motion` (metres, this call), sliding along what it hits. dt (seconds, the time the
     // motion covers) only serves Velocity(). Horizontal motion climbs steps up to stepOffset and
-    // slopes up to slopeLimit; when it stood on the ground and is not moving up, it follows the ground
-    // down by up to stepOffset. Hits go to the hit callback once the move is done.
+    // slopes up to slopeLimit, keeping its horizontal speed; steeper ground is a wall, and standing on
+    // it the capsule slides down with whatever downward motion it is given. When it stood on the
+    // ground and is not moving up, it follows the ground down by up to stepOffset (stairs, ramps).
+    // Continuous: no motion, however long, passes through a collider. Static and kinematic bodies
+    // that have been moved into the capsule push it out first.
     CollisionFlags Move(Vec3 motion, float dt);
 
     // Standing on walkable ground (not steeper than the slope limit) after the last Move. Below is
@@ -86,7 +95,12 @@ public:
     void SetEnabled(bool enabled);
     bool IsEnabled() const { return enabled_; }
 
+    // The capsule body, for ignoring it in queries and telling it apart in trigger events. Move it
+    // through SetPosition only.
     BodyId Body() const { return body_; }
+    // Called for each hit of a Move, after the move, in the order they happened (the ground under the
+    // capsule is a hit too). It may add impulses, move bodies or call Move; it must not replace itself
+    // or destroy the mover.
     void SetHitCallback(HitCallback callback) { onHit_ = std::move(callback); }
 
 private:

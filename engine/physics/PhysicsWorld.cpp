@@ -19,14 +19,28 @@ constexpr float kStartTouch = 0.001f;
 // Shapes closer than this count as overlapping a trigger (negative: actual penetration).
 constexpr float kTriggerTouchDistance = 0.0f;
 
-btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
-btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-Vec3 ToVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-Quat ToQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Vec3 ToVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+Quat ToQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
-bool Finite(float f) { return std::isfinite(f); }
-bool Finite(Vec3 v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
-bool Finite(Quat q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
+bool Finite(float f) {
+    return std::isfinite(f);
+}
+bool Finite(Vec3 v) {
+    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+}
+bool Finite(Quat q) {
+    return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w);
+}
 
 Quat Normalised(Quat q) {
     const float len = glm::length(q);
@@ -35,8 +49,12 @@ Quat Normalised(Quat q) {
 }
 
 // Stored in btCollisionObject::m_userIndex2 so Bullet-side callbacks need no lookup.
-int KindTag(BodyKind kind) { return static_cast<int>(kind); }
-BodyKind KindOf(const btCollisionObject* o) { return static_cast<BodyKind>(o->getUserIndex2()); }
+int KindTag(BodyKind kind) {
+    return static_cast<int>(kind);
+}
+BodyKind KindOf(const btCollisionObject* o) {
+    return static_cast<BodyKind>(o->getUserIndex2());
+}
 bool IsTriggerObject(const btCollisionObject* o) {
     return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
 }
@@ -87,21 +105,24 @@ bool PairLess(const TriggerPair& a, const TriggerPair& b) {
     if (a.trigger.generation != b.trigger.generation) return a.trigger.generation < b.trigger.generation;
     return a.other.generation < b.other.generation;
 }
-bool PairEqual(const TriggerPair& a, const TriggerPair& b) { return a.trigger == b.trigger && a.other == b.other; }
+bool PairEqual(const TriggerPair& a, const TriggerPair& b) {
+    return a.trigger == b.trigger && a.other == b.other;
+}
 
-// --- Exact casts for the commonest shapes ---
-// A point moving from p by d (fraction 0..1) against a convex shape grown by a radius: the Minkowski
-// sum view of sweeping a sphere or an upright capsule. Cheaper than Bullet's iterative convex casts,
-// and exact (Bullet stops up to a millimetre short).
+// --- Exact casts and distances for the commonest shapes ---
+// Sweeping a sphere or an upright capsule against a box, sphere or capsule is moving a point against
+// the obstacle grown by the caster (their Minkowski sum): a rounded box or a capsule. Done here
+// directly, this is much cheaper than Bullet's iterative convex casts, and exact where Bullet stops up
+// to a centimetre short at edges. Rays are casts of radius 0.
 
 struct Cast {
-    btScalar fraction = 0;
+    btScalar fraction = 0;      // along the motion, 0..1
     btVector3 normal{0, 0, 0};  // out of the grown shape at the contact
 };
 
-// What a cast does about a shape it already touches (within `touch` metres) at its start.
+// What a cast does about a shape it already touches (closer than `touch` metres) where it starts.
 enum class StartContact {
-    Skip,    // not a hit (rays, sphere casts: as if it started inside)
+    Skip,    // not a hit, as a ray starting inside a body does not hit it (rays, sphere casts)
     Report,  // a hit at 0 when moving into it, none when moving away (character sweeps)
 };
 
@@ -110,16 +131,65 @@ struct CastRule {
     btScalar touch = 0;
 };
 
-// Resolves a start inside or touching the grown shape: true when the cast is decided (out set when
-// it is a hit). `gap` is the distance from p to the grown surface (< 0 inside), `n` its outward normal.
-bool DecideStart(btScalar gap, const btVector3& n, const btVector3& d, const CastRule& rule, Cast& out, bool& hit) {
-    if (gap > rule.touch) return false;
+// The cast shape: a sphere (halfSegment 0) or an upright capsule; a ray has radius 0.
+struct Caster {
+    btScalar radius = 0;
+    btScalar halfSegment = 0;  // half the straight part of the capsule
+    CastRule rule;
+};
+
+// Decides a cast that starts `gap` metres from the grown surface (< 0: inside), whose outward normal
+// there is n: true when decided, with `hit` telling whether it is a hit at 0.
+bool DecideStart(btScalar gap, const btVector3& n, const btVector3& d, const CastRule& rule, Cast& out,
+                 bool& hit) {
+    const bool touching = rule.start == StartContact::Skip ? gap < rule.touch : gap <= rule.touch;
+    if (!touching) return false;
     hit = rule.start == StartContact::Report && n.dot(d) < -btScalar(1e-9) * d.length();
     if (hit) {
         out.fraction = 0;
         out.normal = n;
     }
     return true;
+}
+
+// Signed distance from p to the box of half extents h (< 0 inside), the box's outward normal there and
+// the nearest point of its surface.
+btScalar BoxDistance(const btVector3& p, const btVector3& h, btVector3& n, btVector3& q) {
+    q = btVector3(btClamped(p.x(), -h.x(), h.x()), btClamped(p.y(), -h.y(), h.y()),
+                  btClamped(p.z(), -h.z(), h.z()));
+    const btVector3 off = p - q;
+    const btScalar dist = off.length();
+    if (dist > btScalar(1e-9)) {
+        n = off / dist;
+        return dist;
+    }
+    int axis = 0;  // inside: out through the nearest face
+    btScalar depth = BT_LARGE_FLOAT;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar di = h[i] - std::abs(p[i]);
+        if (di < depth) {
+            depth = di;
+            axis = i;
+        }
+    }
+    n.setZero();
+    n[axis] = p[axis] < 0 ? btScalar(-1) : btScalar(1);
+    q[axis] = n[axis] * h[axis];
+    return -depth;
+}
+
+// Distance from p to the segment a..b, the unit direction from the segment to p and the nearest point.
+btScalar SegmentDistance(const btVector3& p, const btVector3& a, const btVector3& b,
+                         const btVector3& fallback, btVector3& n, btVector3& nearest) {
+    const btVector3 ab = b - a;
+    const btScalar len2 = ab.length2();
+    const btScalar t =
+        len2 > btScalar(1e-18) ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
+    nearest = a + ab * t;
+    const btVector3 off = p - nearest;
+    const btScalar dist = off.length();
+    n = dist > btScalar(1e-9) ? off / dist : fallback;
+    return dist;
 }
 
 btScalar RaySphere(const btVector3& m, const btVector3& d, btScalar r) {  // m: start - centre
@@ -130,23 +200,22 @@ btScalar RaySphere(const btVector3& m, const btVector3& d, btScalar r) {  // m: 
     return (-b - std::sqrt(disc)) / a;
 }
 
-// Segment a..b grown by r (a capsule).
-bool PointVsCapsule(const btVector3& p, const btVector3& d, const btVector3& a, const btVector3& b, btScalar r,
-                    const CastRule& rule, Cast& out) {
+// p moving by d against the segment a..b grown by r (a capsule).
+bool PointVsCapsule(const btVector3& p, const btVector3& d, const btVector3& a, const btVector3& b,
+                    btScalar r, const CastRule& rule, Cast& out) {
+    {
+        btVector3 n, nearest;
+        const btVector3 fallback = d.length2() > 0 ? -d.normalized() : btVector3(0, 1, 0);
+        const btScalar gap = SegmentDistance(p, a, b, fallback, n, nearest) - r;
+        bool hit = false;
+        if (DecideStart(gap, n, d, rule, out, hit)) return hit;
+    }
     const btVector3 ab = b - a;
     const btScalar len = ab.length();
     const btVector3 u = len > btScalar(1e-9) ? ab / len : btVector3(0, 1, 0);
     const btVector3 m = p - a;
-    {
-        const btVector3 c = a + u * btClamped(m.dot(u), btScalar(0), len);
-        btVector3 off = p - c;
-        const btScalar dist = off.length();
-        const btVector3 n = dist > btScalar(1e-9) ? off / dist : (d.length2() > 0 ? -d.normalized() : u);
-        bool hit = false;
-        if (DecideStart(dist - r, n, d, rule, out, hit)) return hit;
-    }
     btScalar best = BT_LARGE_FLOAT;
-    btVector3 normal;
+    btVector3 normal(0, 1, 0);
     // The side: an infinite cylinder cut to the segment.
     const btVector3 mr = m - u * m.dot(u), dr = d - u * d.dot(u);
     const btScalar A = dr.dot(dr), B = mr.dot(dr), C = mr.dot(mr) - r * r;
@@ -175,32 +244,12 @@ bool PointVsCapsule(const btVector3& p, const btVector3& d, const btVector3& a, 
     return true;
 }
 
-// An axis-aligned box of half extents h grown by r (a rounded box), in the box's frame.
-bool PointVsRoundedBox(const btVector3& p, const btVector3& d, const btVector3& h, btScalar r, const CastRule& rule,
-                       Cast& out) {
+// p moving by d against the box of half extents h grown by r (a rounded box), in the box's frame.
+bool PointVsRoundedBox(const btVector3& p, const btVector3& d, const btVector3& h, btScalar r,
+                       const CastRule& rule, Cast& out) {
     {
-        const btVector3 q(btClamped(p.x(), -h.x(), h.x()), btClamped(p.y(), -h.y(), h.y()),
-                          btClamped(p.z(), -h.z(), h.z()));
-        btVector3 off = p - q;
-        const btScalar dist = off.length();
-        btScalar gap;
-        btVector3 n(0, 0, 0);
-        if (dist > btScalar(1e-9)) {
-            gap = dist - r;
-            n = off / dist;
-        } else {  // inside the box itself: out through the nearest face
-            int axis = 0;
-            btScalar depth = BT_LARGE_FLOAT;
-            for (int i = 0; i < 3; ++i) {
-                const btScalar di = h[i] - std::abs(p[i]);
-                if (di < depth) {
-                    depth = di;
-                    axis = i;
-                }
-            }
-            n[axis] = p[axis] < 0 ? btScalar(-1) : btScalar(1);
-            gap = -depth - r;
-        }
+        btVector3 n, q;
+        const btScalar gap = BoxDistance(p, h, n, q) - r;
         bool hit = false;
         if (DecideStart(gap, n, d, rule, out, hit)) return hit;
     }
@@ -223,7 +272,9 @@ bool PointVsRoundedBox(const btVector3& p, const btVector3& d, const btVector3& 
         exit = std::min(exit, t1);
         if (enter > exit) return false;
     }
-    auto edgeCapsule = [&](int axis, const btVector3& corner, btScalar& best, btVector3& normal) {
+    btScalar best = BT_LARGE_FLOAT;
+    btVector3 normal(0, 0, 0);
+    auto edge = [&](int axis, const btVector3& corner) {  // the rounded edge along `axis` through corner
         btVector3 a = corner, b = corner;
         a[axis] = -h[axis];
         b[axis] = h[axis];
@@ -233,8 +284,6 @@ bool PointVsRoundedBox(const btVector3& p, const btVector3& d, const btVector3& 
             normal = c.normal;
         }
     };
-    btScalar best = BT_LARGE_FLOAT;
-    btVector3 normal(0, 0, 0);
     if (enterAxis >= 0) {
         // Entering from outside: a convex shape is entered once, so the entry point's region decides.
         const btVector3 q = p + d * enter;
@@ -255,9 +304,9 @@ bool PointVsRoundedBox(const btVector3& p, const btVector3& d, const btVector3& 
             return true;
         }
         if (outside == 2) {
-            edgeCapsule(inside, corner, best, normal);
+            edge(inside, corner);
         } else {
-            for (int axis = 0; axis < 3; ++axis) edgeCapsule(axis, corner, best, normal);
+            for (int axis = 0; axis < 3; ++axis) edge(axis, corner);
         }
     } else {
         // Starting inside the grown box but off the rounded one (near an edge or corner): try every part.
@@ -281,7 +330,7 @@ bool PointVsRoundedBox(const btVector3& p, const btVector3& d, const btVector3& 
                     btVector3 corner(0, 0, 0);
                     corner[j] = static_cast<btScalar>(sj) * h[j];
                     corner[k] = static_cast<btScalar>(sk) * h[k];
-                    edgeCapsule(axis, corner, best, normal);
+                    edge(axis, corner);
                 }
             }
         }
@@ -292,159 +341,125 @@ bool PointVsRoundedBox(const btVector3& p, const btVector3& d, const btVector3& 
     return true;
 }
 
-// The cast shape: a sphere (halfSegment 0) or an upright capsule, centre moving from `from` by `delta`.
-struct Caster {
-    btScalar radius = 0;
-    btScalar halfSegment = 0;
-    CastRule rule;
+enum class Exact { None, Miss, Hit };
+
+// An obstacle as the caster's centre sees it. Box: in the box's frame, its half extents grown by the
+// caster's segment along the box axis that is vertical. Capsule (spheres too): a world segment and a
+// radius, both grown by the caster's.
+struct Grown {
+    bool box = false;
+    btVector3 half{0, 0, 0};  // box, grown
+    btVector3 ownHalf{0, 0, 0};
+    int vertical = -1;       // box axis along the caster's segment; -1 when there is none
+    btVector3 a, b;          // capsule segment, grown
+    btVector3 centre, axis;  // capsule's own centre and unit axis
+    btScalar radius = 0;     // capsule radius, grown
+    btScalar ownRadius = 0, ownHalfSegment = 0;
+
+    // The contact on the obstacle itself for the caster's centre at c touching the grown shape with
+    // normal n (world space for capsules, the box's frame for boxes).
+    btVector3 Contact(const btVector3& c, const btVector3& n, btScalar casterRadius) const {
+        if (box) {
+            btVector3 q = c - n * casterRadius;
+            if (vertical >= 0) q[vertical] = btClamped(q[vertical], -ownHalf[vertical], ownHalf[vertical]);
+            return q;
+        }
+        const btVector3 at = c - n * radius;
+        const btScalar s = ownHalfSegment > 0
+                               ? btClamped((at - centre).dot(axis), -ownHalfSegment, ownHalfSegment)
+                               : btScalar(0);
+        return centre + axis * s + n * ownRadius;
+    }
 };
 
-// Exact cast of `caster` against o, in world space. None when the shape pair has no exact test here
-// (meshes, boxes tilted off the vertical under a capsule, tilted capsules).
-enum class Exact { None, Miss, Hit };
-Exact ExactCast(const btCollisionObject& o, const btVector3& from, const btVector3& delta, const Caster& caster,
-                btScalar& fraction, btVector3& normal, btVector3& point) {
-    const btTransform& t = o.getWorldTransform();
-    const btMatrix3x3& basis = t.getBasis();
+// False when the pair has no exact test here: meshes, boxes with no vertical axis under a capsule,
+// capsules not parallel to a capsule caster.
+bool Grow(const btCollisionObject& o, const Caster& caster, Grown& g) {
+    const btMatrix3x3& basis = o.getWorldTransform().getBasis();
     const btVector3 up(0, 1, 0);
+    const btScalar aligned = btScalar(1) - btScalar(1e-6);
     const btCollisionShape* shape = o.getCollisionShape();
-    Cast c;
     switch (shape->getShapeType()) {
         case BOX_SHAPE_PROXYTYPE: {
-            btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-            int vertical = -1;
+            g.box = true;
+            g.ownHalf = g.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
             if (caster.halfSegment > 0) {
-                // The capsule's segment must lie along one of the box's axes.
                 const btVector3 localUp = basis.transpose() * up;
                 for (int i = 0; i < 3; ++i)
-                    if (std::abs(localUp[i]) > btScalar(1) - btScalar(1e-6)) vertical = i;
-                if (vertical < 0) return Exact::None;
-                h[vertical] += caster.halfSegment;
+                    if (std::abs(localUp[i]) > aligned) g.vertical = i;
+                if (g.vertical < 0) return false;
+                g.half[g.vertical] += caster.halfSegment;
             }
-            const btVector3 p = t.invXform(from);
-            const btVector3 d = basis.transpose() * delta;
-            if (!PointVsRoundedBox(p, d, h, caster.radius, caster.rule, c)) return Exact::Miss;
-            btVector3 contact = p + d * c.fraction - c.normal * caster.radius;
-            if (vertical >= 0) {
-                h[vertical] -= caster.halfSegment;
-                contact[vertical] = btClamped(contact[vertical], -h[vertical], h[vertical]);
-            }
-            fraction = c.fraction;
-            normal = basis * c.normal;
-            point = t * contact;
-            return Exact::Hit;
+            return true;
         }
         case SPHERE_SHAPE_PROXYTYPE:
         case CAPSULE_SHAPE_PROXYTYPE: {
-            btScalar r = 0, half = 0;
-            btVector3 axis = up;
+            g.axis = up;
             if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-                r = static_cast<const btSphereShape*>(shape)->getRadius();
+                g.ownRadius = static_cast<const btSphereShape*>(shape)->getRadius();
             } else {
                 const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-                if (capsule->getUpAxis() != 1) return Exact::None;
-                r = capsule->getRadius();
-                half = capsule->getHalfHeight();
-                axis = basis.getColumn(1);
-                // Two capsules sum to a capsule only when they are parallel.
-                if (caster.halfSegment > 0 && std::abs(axis.y()) < btScalar(1) - btScalar(1e-6)) return Exact::None;
+                if (capsule->getUpAxis() != 1) return false;
+                g.ownRadius = capsule->getRadius();
+                g.ownHalfSegment = capsule->getHalfHeight();
+                g.axis = basis.getColumn(1);
+                if (caster.halfSegment > 0 && std::abs(g.axis.y()) < aligned) return false;
             }
-            const btVector3 centre = t.getOrigin();
-            btVector3 seg = axis * half;
-            if (caster.halfSegment > 0) seg = up * (std::abs(seg.y()) + caster.halfSegment);
-            if (!PointVsCapsule(from, delta, centre - seg, centre + seg, r + caster.radius, caster.rule, c))
-                return Exact::Miss;
-            fraction = c.fraction;
-            normal = c.normal;
-            // On the obstacle: its own segment's nearest point, out by its radius.
-            const btVector3 at = from + delta * c.fraction - c.normal * (r + caster.radius);
-            const btScalar s = half > 0 ? btClamped((at - centre).dot(axis), -half, half) : btScalar(0);
-            point = centre + axis * s + c.normal * r;
-            return Exact::Hit;
+            g.centre = o.getWorldTransform().getOrigin();
+            const btVector3 seg = caster.halfSegment > 0 ? up * (g.ownHalfSegment + caster.halfSegment)
+                                                         : g.axis * g.ownHalfSegment;
+            g.a = g.centre - seg;
+            g.b = g.centre + seg;
+            g.radius = g.ownRadius + caster.radius;
+            return true;
         }
         default:
-            return Exact::None;
+            return false;
     }
 }
 
-// Signed distance from a sphere or upright capsule centred at `centre` to o (< 0: overlapping), with
-// o's outward normal and the nearest point on o. None when no exact test applies.
+// Exact cast of `caster` from `from` by `delta` against o, in world space.
+Exact ExactCast(const btCollisionObject& o, const btVector3& from, const btVector3& delta,
+                const Caster& caster, btScalar& fraction, btVector3& normal, btVector3& point) {
+    Grown g;
+    if (!Grow(o, caster, g)) return Exact::None;
+    Cast c;
+    if (g.box) {
+        const btTransform& t = o.getWorldTransform();
+        const btVector3 p = t.invXform(from);
+        const btVector3 d = t.getBasis().transpose() * delta;
+        if (!PointVsRoundedBox(p, d, g.half, caster.radius, caster.rule, c)) return Exact::Miss;
+        normal = t.getBasis() * c.normal;
+        point = t * g.Contact(p + d * c.fraction, c.normal, caster.radius);
+    } else {
+        if (!PointVsCapsule(from, delta, g.a, g.b, g.radius, caster.rule, c)) return Exact::Miss;
+        normal = c.normal;
+        point = g.Contact(from + delta * c.fraction, c.normal, caster.radius);
+    }
+    fraction = c.fraction;
+    return Exact::Hit;
+}
+
+// Signed distance from a caster centred at `centre` to o (< 0: overlapping), with o's outward normal
+// and the nearest point on o.
 Exact ExactGap(const btCollisionObject& o, const btVector3& centre, const Caster& caster, btScalar& gap,
                btVector3& normal, btVector3& point) {
-    const btTransform& t = o.getWorldTransform();
-    const btMatrix3x3& basis = t.getBasis();
-    const btVector3 up(0, 1, 0);
-    const btCollisionShape* shape = o.getCollisionShape();
-    switch (shape->getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: {
-            const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-            btVector3 grown = h;
-            int vertical = -1;
-            if (caster.halfSegment > 0) {
-                const btVector3 localUp = basis.transpose() * up;
-                for (int i = 0; i < 3; ++i)
-                    if (std::abs(localUp[i]) > btScalar(1) - btScalar(1e-6)) vertical = i;
-                if (vertical < 0) return Exact::None;
-                grown[vertical] += caster.halfSegment;
-            }
-            const btVector3 p = t.invXform(centre);
-            btVector3 q(btClamped(p.x(), -grown.x(), grown.x()), btClamped(p.y(), -grown.y(), grown.y()),
-                        btClamped(p.z(), -grown.z(), grown.z()));
-            const btVector3 off = p - q;
-            const btScalar dist = off.length();
-            btVector3 n(0, 0, 0);
-            if (dist > btScalar(1e-9)) {
-                n = off / dist;
-                gap = dist - caster.radius;
-            } else {
-                int axis = 0;
-                btScalar depth = BT_LARGE_FLOAT;
-                for (int i = 0; i < 3; ++i) {
-                    const btScalar di = grown[i] - std::abs(p[i]);
-                    if (di < depth) {
-                        depth = di;
-                        axis = i;
-                    }
-                }
-                n[axis] = p[axis] < 0 ? btScalar(-1) : btScalar(1);
-                q[axis] = n[axis] * grown[axis];
-                gap = -depth - caster.radius;
-            }
-            if (vertical >= 0) q[vertical] = btClamped(q[vertical], -h[vertical], h[vertical]);
-            normal = basis * n;
-            point = t * q;
-            return Exact::Hit;
-        }
-        case SPHERE_SHAPE_PROXYTYPE:
-        case CAPSULE_SHAPE_PROXYTYPE: {
-            btScalar r = 0, half = 0;
-            btVector3 axis = up;
-            if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-                r = static_cast<const btSphereShape*>(shape)->getRadius();
-            } else {
-                const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-                if (capsule->getUpAxis() != 1) return Exact::None;
-                r = capsule->getRadius();
-                half = capsule->getHalfHeight();
-                axis = basis.getColumn(1);
-                if (caster.halfSegment > 0 && std::abs(axis.y()) < btScalar(1) - btScalar(1e-6)) return Exact::None;
-            }
-            const btVector3 c = t.getOrigin();
-            const btVector3 seg = caster.halfSegment > 0 ? up * (half + caster.halfSegment) : axis * half;
-            const btScalar segLen = seg.length();
-            const btVector3 u = segLen > btScalar(1e-9) ? seg / segLen : up;
-            const btVector3 nearest = c + u * btClamped((centre - c).dot(u), -segLen, segLen);
-            const btVector3 off = centre - nearest;
-            const btScalar dist = off.length();
-            normal = dist > btScalar(1e-9) ? off / dist : up;
-            gap = dist - r - caster.radius;
-            const btScalar s = half > 0 ? btClamped((nearest - c).dot(axis), -half, half) : btScalar(0);
-            point = c + axis * s + normal * r;
-            return Exact::Hit;
-        }
-        default:
-            return Exact::None;
+    Grown g;
+    if (!Grow(o, caster, g)) return Exact::None;
+    if (g.box) {
+        const btTransform& t = o.getWorldTransform();
+        btVector3 n, q;
+        gap = BoxDistance(t.invXform(centre), g.half, n, q) - caster.radius;
+        if (g.vertical >= 0)
+            q[g.vertical] = btClamped(q[g.vertical], -g.ownHalf[g.vertical], g.ownHalf[g.vertical]);
+        normal = t.getBasis() * n;
+        point = t * q;
+    } else {
+        btVector3 nearest;
+        gap = SegmentDistance(centre, g.a, g.b, btVector3(0, 1, 0), normal, nearest) - g.radius;
+        point = g.Contact(nearest + normal * g.radius, normal, caster.radius);
     }
+    return Exact::Hit;
 }
 
 // A sphere or an upright capsule body as a caster; false for other shapes.
@@ -457,7 +472,8 @@ bool AsCaster(const btCollisionObject& o, Caster& caster) {
     }
     if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
         const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-        if (capsule->getUpAxis() != 1 || std::abs(o.getWorldTransform().getBasis()[1][1]) < btScalar(1) - btScalar(1e-6))
+        if (capsule->getUpAxis() != 1 ||
+            std::abs(o.getWorldTransform().getBasis()[1][1]) < btScalar(1) - btScalar(1e-6))
             return false;
         caster.radius = capsule->getRadius();
         caster.halfSegment = capsule->getHalfHeight();
@@ -466,22 +482,23 @@ bool AsCaster(const btCollisionObject& o, Caster& caster) {
     return false;
 }
 
-// Whether two bodies' shapes overlap, exactly, when one of them is a sphere or an upright capsule.
+// Whether two bodies' shapes overlap, when one of them is a sphere or an upright capsule.
 Exact ExactOverlap(const btCollisionObject& a, const btCollisionObject& b) {
     Caster caster;
     btScalar gap;
     btVector3 n, point;
     for (const auto& [self, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
         if (!AsCaster(*self, caster)) continue;
-        const Exact e = ExactGap(*other, self->getWorldTransform().getOrigin(), caster, gap, n, point);
-        if (e == Exact::None) continue;
+        if (ExactGap(*other, self->getWorldTransform().getOrigin(), caster, gap, n, point) == Exact::None)
+            continue;
         return gap < kTriggerTouchDistance ? Exact::Hit : Exact::Miss;
     }
     return Exact::None;
 }
 
 // Where the ray enters a bounding box, as a fraction; > 1 when it misses.
-btScalar RayEntersAabb(const btVector3& from, const btVector3& delta, const btVector3& lo, const btVector3& hi) {
+btScalar RayEntersAabb(const btVector3& from, const btVector3& delta, const btVector3& lo,
+                       const btVector3& hi) {
     btScalar enter = 0, exit = 1;
     for (int i = 0; i < 3; ++i) {
         if (std::abs(delta[i]) < btScalar(1e-12)) {
@@ -546,7 +563,8 @@ struct Body {
     float angularDrag = 0.0f;
     bool useGravity = true;
     bool freezeRotation = false;
-    bool moved = false;  // pose or broadphase presence changed since the last trigger update
+    bool moved = false;      // pose or broadphase presence changed since the last trigger update
+    bool wasActive = false;  // dynamic and awake at the last trigger update (it may have moved since)
 
     std::vector<btScalar> meshVertices;
     std::vector<int> meshIndices;
@@ -638,6 +656,8 @@ struct PhysicsWorld::Impl {
     int MaskOf(const Body& b) const { return static_cast<int>(layerMatrix[b.layer]); }
 
     void Link(Body& b) {
+        // Moves made while out of the world are no motion to push anything with.
+        if (b.kind == BodyKind::Kinematic) b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
         world.addRigidBody(b.rb.get(), GroupOf(b), MaskOf(b));
         MarkMoved(b);
     }
@@ -729,8 +749,10 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Whether a pair with this body needs a fresh overlap test. A body that fell asleep in the last step
+    // still moved during it.
     bool Moved(const Body& b) const {
-        return b.moved || (b.kind == BodyKind::Dynamic && b.rb->isActive());
+        return b.moved || (b.kind == BodyKind::Dynamic && (b.rb->isActive() || b.wasActive));
     }
 
     void UpdateTriggers() {
@@ -785,6 +807,10 @@ struct PhysicsWorld::Impl {
         for (uint32_t index : movedBodies)
             if (index < bodies.size() && bodies[index]) bodies[index]->moved = false;
         movedBodies.clear();
+        for (int k = 0; k < world.getNonStaticRigidBodies().size(); ++k) {
+            btRigidBody* rb = world.getNonStaticRigidBodies()[k];
+            Of(rb).wasActive = rb->isActive();
+        }
     }
 
     void RefreshAllProxies() {
@@ -824,7 +850,8 @@ struct PhysicsWorld::Impl {
                     return false;
                 }
                 // Bullet's height is the cylinder between the caps.
-                b.btShape = std::make_unique<btCapsuleShape>(s.radius, std::max(0.0f, s.height - 2.0f * s.radius));
+                b.btShape =
+                    std::make_unique<btCapsuleShape>(s.radius, std::max(0.0f, s.height - 2.0f * s.radius));
                 return true;
             case ShapeType::Mesh: {
                 if (d.kind != BodyKind::Static) {
@@ -885,7 +912,8 @@ struct PhysicsWorld::Impl {
                     break;
             }
             // Not worth Bullet's test if it cannot beat the nearest hit so far.
-            return RayEntersAabb(m_rayFromWorld, delta, proxy->m_aabbMin, proxy->m_aabbMax) <= m_closestHitFraction;
+            return RayEntersAabb(m_rayFromWorld, delta, proxy->m_aabbMin, proxy->m_aabbMax) <=
+                   m_closestHitFraction;
         }
         void Keep(const btCollisionObject* o, btScalar f, const btVector3& n) {
             if (f >= m_closestHitFraction) return;
@@ -923,9 +951,9 @@ struct PhysicsWorld::Impl {
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             m_collisionObject = r.m_collisionObject;
-            const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                                   : r.m_collisionObject->getWorldTransform().getBasis() *
-                                                         r.m_hitNormalLocal;
+            const btVector3 n =
+                normalInWorldSpace ? r.m_hitNormalLocal
+                                   : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             Add(r.m_collisionObject, r.m_hitFraction, n);
             return m_closestHitFraction;
         }
@@ -959,7 +987,8 @@ struct PhysicsWorld::Impl {
             if (!impl->Accepts(o, filter)) return false;
             btScalar f;
             btVector3 n, point;
-            switch (ExactCast(*o, m_convexFromWorld, m_convexToWorld - m_convexFromWorld, caster, f, n, point)) {
+            switch (
+                ExactCast(*o, m_convexFromWorld, m_convexToWorld - m_convexFromWorld, caster, f, n, point)) {
                 case Exact::Hit:
                     const_cast<QuerySweep*>(this)->Keep(o, f, n, point);
                     return false;
@@ -997,7 +1026,8 @@ struct PhysicsWorld::Impl {
             if (!impl->Accepts(o, filter)) return false;
             btScalar gap;
             btVector3 n, point;
-            if (ExactGap(*o, self->getWorldTransform().getOrigin(), caster, gap, n, point) == Exact::None) return true;
+            if (ExactGap(*o, self->getWorldTransform().getOrigin(), caster, gap, n, point) == Exact::None)
+                return true;
             if (gap < 0) {
                 ShapeContact c;
                 c.body = impl->IdOf(o);
@@ -1013,7 +1043,8 @@ struct PhysicsWorld::Impl {
             if (cp.getDistance() >= 0) return 0;
             // The normal is on object 1, pointing towards object 0.
             const bool selfIsFirst = w0->getCollisionObject() == self;
-            const btCollisionObject* other = selfIsFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+            const btCollisionObject* other =
+                selfIsFirst ? w1->getCollisionObject() : w0->getCollisionObject();
             ShapeContact c;
             c.body = impl->IdOf(other);
             const btVector3 n = selfIsFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
@@ -1029,7 +1060,8 @@ struct PhysicsWorld::Impl {
     std::optional<RayHit> Sweep(const btConvexShape& shape, const Caster& caster, Vec3 origin, Vec3 direction,
                                 float maxDistance, const QueryFilter& filter) {
         const float len = glm::length(direction);
-        if (!(len > 1e-8f) || !Finite(direction) || !Finite(origin) || !(maxDistance > 0)) return std::nullopt;
+        if (!(len > 1e-8f) || !Finite(direction) || !Finite(origin) || !(maxDistance > 0))
+            return std::nullopt;
         maxDistance = std::min(maxDistance, kMaxQueryDistance);
         const Vec3 dir = direction / len;
         const btVector3 from = ToBt(origin);
@@ -1121,9 +1153,15 @@ void PhysicsWorld::Remove(BodyId id) {
     --w.liveCount;
 }
 
-bool PhysicsWorld::IsAlive(BodyId id) const { return impl_->Get(id) != nullptr; }
-const std::string& PhysicsWorld::LastError() const { return impl_->lastError; }
-std::size_t PhysicsWorld::BodyCount() const { return impl_->liveCount; }
+bool PhysicsWorld::IsAlive(BodyId id) const {
+    return impl_->Get(id) != nullptr;
+}
+const std::string& PhysicsWorld::LastError() const {
+    return impl_->lastError;
+}
+std::size_t PhysicsWorld::BodyCount() const {
+    return impl_->liveCount;
+}
 
 void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
     Body* b = impl_->Get(id);
@@ -1377,7 +1415,9 @@ void PhysicsWorld::SetGravity(Vec3 gravity) {
     }
 }
 
-Vec3 PhysicsWorld::Gravity() const { return impl_->gravity; }
+Vec3 PhysicsWorld::Gravity() const {
+    return impl_->gravity;
+}
 
 void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
     if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return;
@@ -1411,10 +1451,12 @@ void PhysicsWorld::Step(float dt) {
     w.UpdateTriggers();
 }
 
-const std::vector<TriggerEvent>& PhysicsWorld::TriggerEvents() const { return impl_->events; }
+const std::vector<TriggerEvent>& PhysicsWorld::TriggerEvents() const {
+    return impl_->events;
+}
 
-std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                            BodyId ignore) const {
+std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                            uint32_t layerMask, BodyId ignore) const {
     const float len = glm::length(direction);
     if (!(len > 1e-8f) || !Finite(direction) || !Finite(origin) || !(maxDistance > 0)) return std::nullopt;
     maxDistance = std::min(maxDistance, kMaxQueryDistance);
@@ -1436,8 +1478,8 @@ std::optional<RayHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float m
     return hit;
 }
 
-std::vector<RayHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                             BodyId ignore) const {
+std::vector<RayHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                             uint32_t layerMask, BodyId ignore) const {
     std::vector<RayHit> hits;
     const float len = glm::length(direction);
     if (!(len > 1e-8f) || !Finite(direction) || !Finite(origin) || !(maxDistance > 0)) return hits;

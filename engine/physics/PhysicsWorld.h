@@ -25,7 +25,9 @@ struct BodyId {
 
 inline constexpr int kLayerCount = 32;
 inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;  // bit i = layer i
-inline constexpr uint32_t LayerBit(int layer) { return 1u << static_cast<uint32_t>(layer); }
+inline constexpr uint32_t LayerBit(int layer) {
+    return 1u << static_cast<uint32_t>(layer);
+}
 
 // Smallest mass a dynamic body can have: Bullet reads a mass of 0 as "static", so a mass of 0 (or
 // less) set by game code is raised to this instead of turning the body into a wall.
@@ -36,18 +38,19 @@ enum class ShapeType : uint8_t { Box, Sphere, Capsule, Mesh };
 // One collider shape, in the body's local frame.
 struct ShapeDesc {
     ShapeType type = ShapeType::Box;
-    Vec3 halfExtents{0.5f};  // Box, metres, each > 0
-    float radius = 0.5f;     // Sphere, Capsule, metres, > 0
-    float height = 2.0f;     // Capsule: total height including both caps, along local y; below 2*radius
-                             // it is a sphere
-    std::vector<Vec3> vertices;     // Mesh: positions relative to center
-    std::vector<uint32_t> indices;  // Mesh: three per triangle, each < vertices.size()
+    Vec3 halfExtents{0.5f};      // Box, metres, each > 0
+    float radius = 0.5f;         // Sphere, Capsule, metres, > 0
+    float height = 2.0f;         // Capsule: total height including both caps, along local y; below 2*radius
+                                 // it is a sphere
+    std::vector<Vec3> vertices;  // Mesh (static bodies only): positions relative to center
+    std::vector<uint32_t> indices;  // Mesh: three per triangle, each < vertices.size(); both sides collide
     Vec3 center{0.0f};  // where the shape sits in the body's frame; a dynamic body's centre of mass
 
     static ShapeDesc Box(Vec3 halfExtents, Vec3 center = Vec3{0.0f});
     static ShapeDesc Sphere(float radius, Vec3 center = Vec3{0.0f});
     static ShapeDesc Capsule(float radius, float height, Vec3 center = Vec3{0.0f});
-    static ShapeDesc Mesh(std::vector<Vec3> vertices, std::vector<uint32_t> indices, Vec3 center = Vec3{0.0f});
+    static ShapeDesc Mesh(std::vector<Vec3> vertices, std::vector<uint32_t> indices,
+                          Vec3 center = Vec3{0.0f});
 };
 
 enum class BodyKind : uint8_t {
@@ -64,16 +67,18 @@ struct BodyDesc {
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     int layer = 0;  // 0..31
     bool enabled = true;
-    uint64_t userData = 0;  // opaque to the physics layer; returned in hits and events' bodies
+    uint64_t userData = 0;  // opaque to the physics layer (the glue's object); returned in query hits
 
     // Dynamic (also kept while kinematic, used when switched to dynamic).
-    float mass = 1.0f;           // kg; raised to kMinDynamicMass
-    float drag = 0.0f;           // 1/s, >= 0: v *= 1/(1 + drag*dt) each step
-    float angularDrag = 0.05f;   // 1/s, >= 0: same law for the angular velocity
+    float mass = 1.0f;  // kg; raised to kMinDynamicMass
+    // Drag is applied by the world before each Bullet step as v *= 1/(1 + drag*dt), whatever dt is;
+    // Bullet's own damping (a fraction per second) is not used.
+    float drag = 0.0f;          // 1/s, >= 0
+    float angularDrag = 0.05f;  // 1/s, >= 0, the same law for the angular velocity
     bool useGravity = true;
-    bool freezeRotation = false; // contacts never turn it
-    float friction = 0.5f;       // Bullet's combined-by-product friction coefficient
-    float restitution = 0.0f;    // 0..1
+    bool freezeRotation = false;  // contacts never turn it
+    float friction = 0.5f;        // Bullet's combined-by-product friction coefficient
+    float restitution = 0.0f;     // 0..1
 };
 
 struct Pose {
@@ -84,17 +89,17 @@ struct Pose {
 struct RayHit {
     BodyId body;
     uint64_t userData = 0;
-    Vec3 point{0.0f};   // world
-    Vec3 normal{0.0f};  // unit, out of the surface hit
+    Vec3 point{0.0f};       // world
+    Vec3 normal{0.0f};      // unit, out of the surface hit
     float distance = 0.0f;  // metres from the origin along the direction (for casts: of the shape's centre)
 };
 
 // A shape overlapping a body: moving the shape by normal * depth separates them.
 struct ShapeContact {
     BodyId body;
-    Vec3 point{0.0f};   // world, on the body's surface
-    Vec3 normal{0.0f};  // unit, from the body towards the shape
-    float depth = 0.0f; // metres of penetration, > 0
+    Vec3 point{0.0f};    // world, on the body's surface
+    Vec3 normal{0.0f};   // unit, from the body towards the shape
+    float depth = 0.0f;  // metres of penetration, > 0
 };
 
 // Which bodies a query considers. Queries never see trigger volumes or disabled bodies.
@@ -104,8 +109,10 @@ struct QueryFilter {
     bool includeDynamic = true;  // false: static and kinematic bodies only
 };
 
-// A trigger body and another body started (entered) or stopped (!entered) overlapping.
-// One event per pair: when both are triggers, `trigger` is the one with the lower index.
+// A trigger body and another body started (entered) or stopped (!entered) overlapping: real shape
+// overlap, not bounding boxes. Any pair with a trigger in it counts, whatever its kinds, except two
+// static bodies. One event per pair: when both are triggers, `trigger` is the one with the lower index
+// (the glue tells both sides).
 struct TriggerEvent {
     BodyId trigger;
     BodyId other;
@@ -171,15 +178,15 @@ public:
     bool IsKinematic(BodyId id) const;
 
     // Velocities of dynamic bodies (for kinematic ones: the velocity of their last SetPose move).
-    std::optional<Vec3> GetVelocity(BodyId id) const;  // m/s
-    void SetVelocity(BodyId id, Vec3 velocity);         // dynamic only; wakes it
-    std::optional<float> GetSpeed(BodyId id) const;     // |velocity|
+    std::optional<Vec3> GetVelocity(BodyId id) const;         // m/s
+    void SetVelocity(BodyId id, Vec3 velocity);               // dynamic only; wakes it
+    std::optional<float> GetSpeed(BodyId id) const;           // |velocity|
     std::optional<Vec3> GetAngularVelocity(BodyId id) const;  // rad/s, world axes
     void SetAngularVelocity(BodyId id, Vec3 angularVelocity);
     // Impulses change the velocity at once (v += J/m); the body is woken first.
     void AddImpulse(BodyId id, Vec3 impulse);                          // N*s, at the centre of mass
     void AddImpulseAtPoint(BodyId id, Vec3 impulse, Vec3 worldPoint);  // also spins it
-    void AddForce(BodyId id, Vec3 force);  // N, acts during the next Step only
+    void AddForce(BodyId id, Vec3 force);                              // N, acts during the next Step only
     void WakeUp(BodyId id);
     bool IsSleeping(BodyId id) const;
 
@@ -198,9 +205,12 @@ public:
     const std::vector<TriggerEvent>& TriggerEvents() const;
 
     // --- queries: never hit triggers or disabled bodies ---
+    // Boxes, spheres and capsules are tested exactly here; meshes (and capsule sweeps against tilted
+    // boxes or capsules) go through Bullet's casts. Distances over 10 km are cut to 10 km.
     // Nearest hit along direction (need not be unit; zero length gives nullopt) within maxDistance.
-    std::optional<RayHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = kAllLayers,
-                                  BodyId ignore = {}) const;
+    // A ray starting inside a body does not hit that body.
+    std::optional<RayHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                  uint32_t layerMask = kAllLayers, BodyId ignore = {}) const;
     // Every body the ray crosses, nearest first (one hit per body).
     std::vector<RayHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
                                    uint32_t layerMask = kAllLayers, BodyId ignore = {}) const;
@@ -211,8 +221,8 @@ public:
     // An upright capsule (total height, centre) swept along direction, for character controllers: a
     // body the capsule touches or overlaps at the start is a hit at distance 0 when the motion goes
     // into it, and no hit when the motion leaves it.
-    std::optional<RayHit> CapsuleSweep(Vec3 center, float radius, float height, Vec3 direction, float maxDistance,
-                                       const QueryFilter& filter) const;
+    std::optional<RayHit> CapsuleSweep(Vec3 center, float radius, float height, Vec3 direction,
+                                       float maxDistance, const QueryFilter& filter) const;
     // Bodies an upright capsule at center penetrates, appended to out.
     void CapsuleContacts(Vec3 center, float radius, float height, const QueryFilter& filter,
                          std::vector<ShapeContact>& out) const;

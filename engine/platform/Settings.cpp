@@ -18,8 +18,8 @@ struct Key {
     const char* name;
     Kind kind;
     bool required;
-    std::string Settings::*text;    // text settings
-    double Settings::*seconds;      // time-outs
+    std::string Settings::*text;  // text settings
+    double Settings::*seconds;    // time-outs
 };
 
 const Key kKeys[] = {
@@ -79,7 +79,8 @@ std::string Settings::CheckValue(std::string_view key, std::string_view value) {
         case Kind::AppId:
             return MobileAdsId(value, '~') ? "" : "needs an app id of the form ca-app-pub-<digits>~<digits>";
         case Kind::UnitId:
-            return MobileAdsId(value, '/') ? "" : "needs an ad unit id of the form ca-app-pub-<digits>/<digits>";
+            return MobileAdsId(value, '/') ? ""
+                                           : "needs an ad unit id of the form ca-app-pub-<digits>/<digits>";
         case Kind::GameId:
             return value.size() == 7 && AllDigits(value) ? "" : "needs a game id of exactly 7 decimal digits";
         case Kind::File: {
@@ -90,7 +91,8 @@ std::string Settings::CheckValue(std::string_view key, std::string_view value) {
         }
         case Kind::Fill:
             return ParseAdsFill(value) ? "" : "needs \"fill\", \"nofill\" or \"fail\"";
-        case Kind::Seconds: return "needs a number of seconds";
+        case Kind::Seconds:
+            return "needs a number of seconds";
     }
     return "";
 }
@@ -104,7 +106,8 @@ bool Settings::Merge(std::string_view text, std::string_view fileName, bool requ
     std::optional<JsonDoc> doc = JsonDoc::Parse(text, &jsonError);
     if (!doc) return fail(FormatJsonError(fileName, jsonError));
     const nlohmann::json& root = doc->Root();
-    if (!root.is_object()) return fail(FormatJsonError(fileName, doc->ErrorAt("", "expected an object of settings")));
+    if (!root.is_object())
+        return fail(FormatJsonError(fileName, doc->ErrorAt("", "expected an object of settings")));
 
     Settings next = *this;
     for (auto it = root.begin(); it != root.end(); ++it) {
@@ -171,8 +174,10 @@ const std::string* Settings::Find(std::string_view key) const {
 
 WebRequestOptions Settings::SwitchPageOptions() const {
     WebRequestOptions o;
-    o.connectTimeout = std::chrono::milliseconds(static_cast<long long>(std::llround(switchPageConnectTimeout * 1000.0)));
-    o.totalTimeout = std::chrono::milliseconds(static_cast<long long>(std::llround(switchPageTotalTimeout * 1000.0)));
+    o.connectTimeout =
+        std::chrono::milliseconds(static_cast<long long>(std::llround(switchPageConnectTimeout * 1000.0)));
+    o.totalTimeout =
+        std::chrono::milliseconds(static_cast<long long>(std::llround(switchPageTotalTimeout * 1000.0)));
     o.caFile = switchPageCaFile;
     return o;
 }
@@ -185,13 +190,14 @@ std::optional<Settings> Settings::Load(const fs::path& shippedFile, const Settin
     auto flag = [&](const char* flagName, const char* key, const std::string& value) {
         if (value.empty()) return true;
         if (std::string why = CheckValue(key, value); !why.empty()) {
-            if (error) *error = std::string(flagName) + " " + value + ": " + key + ": " + why;
+            if (error) *error = std::string(flagName) + " " + LogSafe(value) + ": " + key + ": " + why;
             return false;
         }
         return true;
     };
     if (!flag("--switch-url", "switchPageUrl", overrides.switchUrl) ||
-        !flag("--ca-file", "switchPageCaFile", overrides.caFile) || !flag("--ads-fill", "adsFill", overrides.adsFill))
+        !flag("--ca-file", "switchPageCaFile", overrides.caFile) ||
+        !flag("--ads-fill", "adsFill", overrides.adsFill))
         return std::nullopt;
     if (!overrides.switchUrl.empty()) s.switchPageUrl = overrides.switchUrl;
     if (!overrides.caFile.empty()) s.switchPageCaFile = overrides.caFile;

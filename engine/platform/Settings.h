@@ -46,14 +46,14 @@ public:
     std::string videoGameId;
     std::string bannerUnitId;
     std::string interstitialUnitId;
-    std::string switchPageCaFile;           // empty: the system's certificate store
+    std::string switchPageCaFile;            // empty: the system's certificate store
     double switchPageConnectTimeout = 10.0;  // seconds
     double switchPageTotalTimeout = 30.0;    // seconds
     AdsFill adsFill = AdsFill::Fill;
 
     /// The shipped file (every key required), then the overrides, then Check().
-    static std::optional<Settings> Load(const std::filesystem::path& shippedFile, const SettingsOverrides& overrides,
-                                        std::string* error);
+    static std::optional<Settings> Load(const std::filesystem::path& shippedFile,
+                                        const SettingsOverrides& overrides, std::string* error);
 
     /// Reads settings text; the keys it has replace these values. `requireAll`: every
     /// required key must be there. Unknown keys, wrong types and bad values are refused

@@ -13,7 +13,8 @@ class Engine;
 class SettingsSystem : public EngineSystem {
 public:
     /// `launchOpener` false (headless runs): OpenUrl only logs the address.
-    SettingsSystem(Settings settings, bool launchOpener, std::string openerProgram = UrlOpener::kDefaultProgram);
+    SettingsSystem(Settings settings, bool launchOpener,
+                   std::string openerProgram = UrlOpener::kDefaultProgram);
 
     /// The SettingsSystem of an engine, or null when none is installed.
     static SettingsSystem* Of(const Engine& engine);

@@ -12,7 +12,9 @@ extern char** environ;
 
 namespace hh {
 
-UrlOpener::~UrlOpener() { Reap(); }
+UrlOpener::~UrlOpener() {
+    Reap();
+}
 
 std::string UrlOpener::ProgramFromEnvironment() {
     const char* env = std::getenv(kProgramEnv);

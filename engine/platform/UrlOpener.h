@@ -3,9 +3,9 @@
 // directly with an argument list (posix_spawnp), never through a shell, so an
 // address reaches it as one argument whatever characters it holds. Children
 // are reaped without waiting (Reap, once a frame) so none lingers as a zombie.
+#include <sys/types.h>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace hh {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -23,16 +24,24 @@ constexpr std::string_view kEndWord = "end ";
 constexpr std::string_view kTypeLetters = "ifs";  // indexed by PreferenceStore::Type
 constexpr std::size_t kChunkBytes = 64u << 10;
 
-std::string ErrorText(int error) { return std::generic_category().message(error); }
+std::string ErrorText(int error) {
+    return std::generic_category().message(error);
+}
 
 void Report(const std::string& line) {
     std::fputs(("prefs: " + line + "\n").c_str(), stderr);
 }
 
-bool Same(int a, int b) { return a == b; }
+bool Same(int a, int b) {
+    return a == b;
+}
 // Bitwise, so that rewriting the same NaN is no change and 0.0 -> -0.0 is one (both survive a save).
-bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-bool Same(const std::string& a, std::string_view b) { return a == b; }
+bool Same(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool Same(const std::string& a, std::string_view b) {
+    return a == b;
+}
 
 // Keys and strings become one space-free, control-free token; bytes >= 0x80 (UTF-8) stay as they are
 // so the file remains readable.
@@ -41,11 +50,21 @@ void Escape(std::string_view in, std::string& out) {
     for (char c : in) {
         auto u = static_cast<unsigned char>(c);
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case ' ': out += "\\s"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case ' ':
+                out += "\\s";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (u < 0x20 || u == 0x7f) {
                     out += "\\x";
@@ -77,11 +96,21 @@ bool Unescape(std::string_view in, std::string& out) {
         }
         if (++i == in.size()) return false;
         switch (in[i]) {
-            case '\\': out += '\\'; break;
-            case 's': out += ' '; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '\\':
+                out += '\\';
+                break;
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'x': {
                 int hi = i + 1 < in.size() ? HexDigit(in[i + 1]) : -1;
                 int lo = i + 2 < in.size() ? HexDigit(in[i + 2]) : -1;
@@ -90,7 +119,8 @@ bool Unescape(std::string_view in, std::string& out) {
                 i += 2;
                 break;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
     return true;
@@ -261,7 +291,9 @@ PreferenceStore::PreferenceStore(std::filesystem::path directory)
     Load();
 }
 
-PreferenceStore::~PreferenceStore() { Flush(); }
+PreferenceStore::~PreferenceStore() {
+    Flush();
+}
 
 std::filesystem::path PreferenceStore::DefaultDirectory() {
     if (const char* dir = std::getenv("HOLLOWHOUSE_PREFS_DIR"); dir && *dir) return dir;
@@ -309,8 +341,12 @@ void PreferenceStore::Set(std::string_view key, const V& value) {
     dirty_ = true;
 }
 
-void PreferenceStore::SetInt(std::string_view key, int value) { Set<int>(key, value); }
-void PreferenceStore::SetFloat(std::string_view key, float value) { Set<float>(key, value); }
+void PreferenceStore::SetInt(std::string_view key, int value) {
+    Set<int>(key, value);
+}
+void PreferenceStore::SetFloat(std::string_view key, float value) {
+    Set<float>(key, value);
+}
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
     Set<std::string>(key, value);
 }
@@ -322,10 +358,18 @@ std::optional<PreferenceStore::Type> PreferenceStore::TypeOf(std::string_view ke
     return static_cast<Type>(it->second.index());
 }
 
+auto PreferenceStore::SortedEntries() const -> std::vector<const std::pair<const std::string, Value>*> {
+    std::vector<const std::pair<const std::string, Value>*> entries;
+    entries.reserve(values_.size());
+    for (const auto& entry : values_) entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    return entries;
+}
+
 std::vector<std::string> PreferenceStore::Keys() const {
     std::vector<std::string> keys;
     keys.reserve(values_.size());
-    for (const auto& entry : values_) keys.push_back(entry.first);
+    for (const auto* entry : SortedEntries()) keys.push_back(entry->first);
     return keys;
 }
 
@@ -339,13 +383,16 @@ void PreferenceStore::Update(double nowSeconds) {
     if (!Save()) nextSaveAt_ = nowSeconds + kRetryDelaySeconds;
 }
 
-bool PreferenceStore::Flush() { return !dirty_ || Save(); }
+bool PreferenceStore::Flush() {
+    return !dirty_ || Save();
+}
 
 std::string PreferenceStore::Serialize() const {
     std::string text(kHeader);
     text += '\n';
     char number[32];
-    for (const auto& [key, value] : values_) {
+    for (const auto* entry : SortedEntries()) {
+        const auto& [key, value] = *entry;
         text += kTypeLetters[value.index()];
         text += ' ';
         Escape(key, text);
@@ -514,15 +561,15 @@ const PreferenceStore::LoadReport& PreferenceStore::Load() {
     } else {
         problem = Parse(file.bytes);
         if (file.overCap) {
-            problem = "is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB, only its start was read; " +
-                      problem;
+            problem = "is larger than " + std::to_string(kMaxFileBytes >> 20) +
+                      " MiB, only its start was read; " + problem;
         }
     }
     if (problem.empty()) return lastLoad_;
 
     lastLoad_.damaged = true;
-    std::string line = file_.string() + " is damaged: " + problem + "; kept " + std::to_string(values_.size()) +
-                       " entries";
+    std::string line =
+        file_.string() + " is damaged: " + problem + "; kept " + std::to_string(values_.size()) + " entries";
     CopyResult copy = CopyAside(file_);
     if (!copy.path.empty()) {
         lastLoad_.backup = copy.path;

@@ -15,6 +15,7 @@ float Image::FillFraction() const {
 void Image::Register(TypeBuilder<Image>& t) {
     t.Field("color", &Image::color)
         .Field("sprite", &Image::sprite)
+        .Field("texture", &Image::texture)
         .Field("shape", &Image::shape)
         .Field("cornerRadius", &Image::cornerRadius)
         .Field("fillMethod", &Image::fillMethod)

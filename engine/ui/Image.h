@@ -2,7 +2,8 @@
 // A picture: a named sprite, or a drawn shape (rectangle, rounded rectangle,
 // circle) in `color`. fillAmount shows a part of it (bars, the stamina meter):
 // from the left (horizontal), from the bottom (vertical) or clockwise from the
-// top (radial). With raycastTarget on (the default) it blocks fingers.
+// top (radial). With raycastTarget on (the default) it blocks fingers. An
+// Image naming a render target shows what that camera sees, cut to its shape.
 #include <string>
 #include <utility>
 
@@ -38,6 +39,7 @@ class Image : public Widget {
 public:
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     std::string sprite;  // a sprite's name; empty: the shape in plain colour
+    std::string texture;  // a render target's name ("minimap"): shows that camera's picture, tinted; empty: none
     ImageShape shape = ImageShape::Rect;
     float cornerRadius = 8.0f;  // canvas units, for the rounded shape
     FillMethod fillMethod = FillMethod::None;

@@ -63,6 +63,7 @@ void Text::Register(TypeBuilder<Text>& t) {
         .Field("fontSize", &Text::fontSize)
         .Field("alignment", &Text::alignment)
         .Field("color", &Text::color)
+        .Field("bold", &Text::bold)
         .Field("raycastTarget", &Text::raycastTarget);
 }
 

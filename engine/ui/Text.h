@@ -20,6 +20,7 @@ public:
     int fontSize = 14;  // canvas units
     TextAnchor alignment = TextAnchor::UpperLeft;
     Color color{0.0f, 0.0f, 0.0f, 1.0f};
+    bool bold = false;
     bool raycastTarget = false;
 
     std::u16string Utf16() const { return ToUtf16(text); }

@@ -43,15 +43,19 @@ bool IsNetworkError(const WebRequest& r) {
 
 }  // namespace
 
-ADSControl* ADSControl::Current() { return gInstances.empty() ? nullptr : gInstances.back(); }
+ADSControl* ADSControl::Current() {
+    return gInstances.empty() ? nullptr : gInstances.back();
+}
 
 void ADSControl::OnCreate() {
     gInstances.push_back(this);
     if (const Settings* s = GameSettings(GetEngine())) switchPageUrl = s->switchPageUrl;
-    CheckSwitchPage();
+    switchPageCheck_ = CheckSwitchPage();
 }
 
-void ADSControl::OnDestroy() { std::erase(gInstances, this); }
+void ADSControl::OnDestroy() {
+    std::erase(gInstances, this);
+}
 
 void ADSControl::OnStart() {
     GetEngine().DontDestroyOnLoad(&Object());
@@ -168,7 +172,9 @@ void ADSControl::ShowInterstitialIfLoaded() {
     if (interstitial && interstitial->IsLoaded()) interstitial->Show();
 }
 
-AdRequest ADSControl::CreateAdRequest() { return AdRequestBuilder().Build(); }
+AdRequest ADSControl::CreateAdRequest() {
+    return AdRequestBuilder().Build();
+}
 
 void ADSControl::HandleShowResult(ShowResult) {
     // Nothing is rewarded: finished, skipped and failed alike.
@@ -188,7 +194,8 @@ void ADSControl::Register(TypeBuilder<ADSControl>& t) {
         .Method("ShowRewardedVideo", &ADSControl::ShowRewardedVideo)
         .Method("AdMobStart", &ADSControl::AdMobStart)
         .Method("HandleOnAdOpened", &ADSControl::HandleOnAdOpened)
-        .Method("HandleOnAdClosed", &ADSControl::HandleOnAdClosed);
+        .Method("HandleOnAdClosed", &ADSControl::HandleOnAdClosed)
+        .Method("IsCheckingSwitchPage", &ADSControl::IsCheckingSwitchPage);
 }
 
 }  // namespace hh

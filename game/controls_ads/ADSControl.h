@@ -32,7 +32,7 @@ public:
     static std::string switchPageUrl;  // the remote switch page's address, a setting
     static bool adsSwitchedOff;        // false at program start; written only by CheckSwitchPage
     static std::shared_ptr<InterstitialAd> interstitial;  // the current interstitial, or none
-    static std::shared_ptr<BannerView> banner;              // the current banner, or none
+    static std::shared_ptr<BannerView> banner;            // the current banner, or none
 
     // Class-wide operations.
     static void ShowAdMobBanner();
@@ -49,6 +49,8 @@ public:
 
     /// Reads the remote switch page once and sets adsSwitchedOff from it; started at creation.
     Sequence CheckSwitchPage();
+    /// Whether this instance's switch page check still waits for the page.
+    bool IsCheckingSwitchPage() const { return switchPageCheck_.IsRunning(); }
 
     static void Register(TypeBuilder<ADSControl>& t);
 
@@ -60,6 +62,8 @@ private:
     static void ShowInterstitialIfLoaded();
     static AdRequest CreateAdRequest();
     static void HandleShowResult(ShowResult result);
+
+    Sequence switchPageCheck_;
 };
 
 }  // namespace hh

@@ -71,7 +71,15 @@ std::optional<int> FirstPersonController::ParseLevelNumber(std::string_view scen
     return value;
 }
 
-// ---- first frame ----
+// ---- creation and first frame ----
+
+void FirstPersonController::OnCreate() {
+    // Every OnCreate of a scene runs before any OnEnable, and the mover's
+    // capsule is made from its fields after its OnEnable: in time.
+    const int carried = GetEngine().LayerByName("Carried");
+    if (CharacterMover* m = Object().GetComponent<CharacterMover>(); m && carried >= 0)
+        m->collideWith.bits &= ~LayerBit(carried);
+}
 
 void FirstPersonController::OnStart() {
     Engine& engine = GetEngine();
@@ -111,7 +119,7 @@ void FirstPersonController::OnStart() {
     if (mover_) {
         Ref<FirstPersonController> self(this);
         mover_->SetHitCallback([self](const CharacterMover::Hit& hit) {
-            if (self) self->OnMoverHit(hit);
+            if (self && hit.collider) self->contacts_.push_back({Ref<Collider>(hit.collider), hit.point});
         });
     }
     // Placed standing on the floor, the player has not landed there.
@@ -317,7 +325,8 @@ void FirstPersonController::ReadButtons() {
 }
 
 void FirstPersonController::CheckLanding() {
-    const bool grounded = mover_ && mover_->IsGrounded();
+    // A first frame without a physics tick has not put the player down yet: no landing from that.
+    const bool grounded = mover_ && (moved_ ? mover_->IsGrounded() : wasGrounded);
     if (!wasGrounded && grounded) {
         m_JumpBob.Start();
         PlayOnce(m_LandSound);
@@ -390,7 +399,11 @@ void FirstPersonController::OnFixedUpdate() {
         const Vec3 gravity = physics ? physics->World().Gravity() : Vec3(0.0f, -9.81f, 0.0f);
         moveDirection += gravity * m_GravityMultiplier * dt;
     }
+    contacts_.clear();
     collisionFlags_ = mover_->Move(moveDirection * dt);
+    PushBodiesHit();
+    lastVelocity_ = mover_->Velocity();
+    moved_ = true;
 
     const Vec3 v = mover_->Velocity();
     const bool moving = mover_->IsGrounded() && glm::length(Vec2(v.x, v.z)) > 0.01f &&
@@ -436,12 +449,17 @@ void FirstPersonController::UpdateCameraPosition(float stepSpeed, bool moving) {
     mainCamera->SetLocalPosition(p);
 }
 
-void FirstPersonController::OnMoverHit(const CharacterMover::Hit& hit) {
-    // Standing on something pushes nothing; walking into a loose body does.
-    if (collisionFlags_ == CollisionFlags::Below || !hit.collider || !mover_) return;
-    Rigidbody* body = hit.collider->AttachedRigidbody();
-    if (!body || !body->IsActiveAndEnabled() || body->isKinematic) return;
-    body->AddImpulseAtPosition(mover_->Velocity() * kPushFactor, hit.point);
+void FirstPersonController::PushBodiesHit() {
+    // Standing on something pushes nothing; walking into a loose body does,
+    // with the velocity the player had when he ran into it (the move that hit
+    // it was slowed by it).
+    if (collisionFlags_ == CollisionFlags::Below) return;
+    for (const MoverContact& c : contacts_) {
+        if (!c.collider) continue;
+        Rigidbody* body = c.collider->AttachedRigidbody();
+        if (!body || !body->IsActiveAndEnabled() || body->isKinematic) continue;
+        body->AddImpulseAtPosition(lastVelocity_ * kPushFactor, c.point);
+    }
 }
 
 // ---- trigger volumes ----

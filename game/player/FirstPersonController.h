@@ -147,6 +147,9 @@ public:
 
     FirstPersonController();
 
+    /// Takes the layer "Carried" out of the mover's collideWith before its
+    /// capsule is made, so the player walks on with an item in his hands.
+    void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
     void OnFixedUpdate() override;
@@ -188,7 +191,7 @@ private:
     void ProgressStepCycle(float stepSpeed, bool moving);
     void PlayFootstep();
     void UpdateCameraPosition(float stepSpeed, bool moving);
-    void OnMoverHit(const CharacterMover::Hit& hit);
+    void PushBodiesHit();
 
     void PickItem();
     void Throw();
@@ -206,6 +209,13 @@ private:
     Ref<CharacterMover> mover_;
     Vec3 originalCameraPosition_{0.0f};
     CollisionFlags collisionFlags_ = CollisionFlags::None;  // of the last move
+    Vec3 lastVelocity_{0.0f};  // m/s the last move achieved: what a body walked into is pushed with
+    struct MoverContact {
+        Ref<Collider> collider;
+        Vec3 point{0.0f};
+    };
+    std::vector<MoverContact> contacts_;  // what the move under way touched
+    bool moved_ = false;       // the mover has made its first move (before it, "grounded" means nothing)
     float stepCycle_ = 0.0f;
     float nextStep_ = 0.0f;
     int lastFootstep_ = -1;

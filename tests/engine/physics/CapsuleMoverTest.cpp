@@ -105,27 +105,40 @@ INSTANTIATE_TEST_SUITE_P(Heights, CharacterMoverSteps,
                                            StepCase{0.5f, 3.0f, false}, StepCase{0.35f, 1.0f, false},
                                            StepCase{1.0f, 7.0f, false}));
 
-TEST_F(CharacterMoverScene, WalksUpAStaircaseToTheTopAndBackDownWithoutLeavingTheGround) {
+struct StairCase {
+    float dt;
+    float speed;
+};
+
+class CharacterMoverStairs : public CharacterMoverScene, public ::testing::WithParamInterface<StairCase> {};
+
+TEST_P(CharacterMoverStairs, WalksUpAStaircaseToTheTopAndBackDownWithoutLeavingTheGround) {
+    const StairCase c = GetParam();
     Spawn();
     constexpr int kSteps = 16;
     constexpr float kRise = 0.2f, kRun = 0.28f;
     test::AddStairs(world, 1.0f, kSteps, kRise, kRun);
     const float top = kRise * kSteps;
     const float landingX = 1.0f + kRun * kSteps;
-    Walk({3.0f, 0.0f, 0.0f}, 2.5f);
+    Walk({c.speed, 0.0f, 0.0f}, (landingX + 1.0f) / c.speed, c.dt);
     EXPECT_GT(mover->Position().x, landingX + 0.5f);
     EXPECT_NEAR(Bottom(), top, 0.02f);
     EXPECT_TRUE(mover->IsGrounded());
 
     // Down again: the mover follows each step down instead of falling off it.
     int airborne = 0;
-    for (int i = 0; i < 150 && mover->Position().x > 0.5f; ++i) {
-        Tick({-3.0f, 0.0f, 0.0f});
+    for (int i = 0; i < 2000 && mover->Position().x > 0.5f; ++i) {
+        Tick({-c.speed, 0.0f, 0.0f}, c.dt);
         if (!mover->IsGrounded()) ++airborne;
     }
     EXPECT_EQ(airborne, 0);
+    EXPECT_LE(mover->Position().x, 0.5f);
     EXPECT_NEAR(Bottom(), 0.0f, 0.02f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, CharacterMoverStairs,
+                         ::testing::Values(StairCase{0.02f, 3.0f}, StairCase{1.0f / 60.0f, 3.0f},
+                                           StairCase{0.02f, 1.0f}, StairCase{1.0f / 60.0f, 6.0f}));
 
 TEST_F(CharacterMoverScene, SnapsDownASmallLedgeButFallsOffATallOne) {
     // Standing on a platform 0.2 m high with a 1 m high one behind.
@@ -224,7 +237,8 @@ struct TunnelCase {
     float speed;
 };
 
-class CharacterMoverTunnelling : public CharacterMoverScene, public ::testing::WithParamInterface<TunnelCase> {};
+class CharacterMoverTunnelling : public CharacterMoverScene,
+                                 public ::testing::WithParamInterface<TunnelCase> {};
 
 TEST_P(CharacterMoverTunnelling, NeverPassesAThinWall) {
     const TunnelCase c = GetParam();
@@ -265,11 +279,13 @@ TEST_F(CharacterMoverScene, ReportsADynamicBoxItBumpsAndGameCodeCanPushIt) {
     std::vector<MoverHit> hits;
     mover->SetHitCallback([&](const MoverHit& h) {
         hits.push_back(h);
-        if (h.body == box && h.moveDirection.y > -0.5f) world.AddImpulseAtPoint(box, h.moveDirection * 0.2f, h.point);
+        if (h.body == box && h.moveDirection.y > -0.5f)
+            world.AddImpulseAtPoint(box, h.moveDirection * 0.2f, h.point);
     });
     for (int i = 0; i < 50; ++i) world.Step(kStepDt);  // let the box settle
     Walk({2.0f, 0.0f, 0.0f}, 1.0f);
-    const auto boxHit = std::find_if(hits.begin(), hits.end(), [&](const MoverHit& h) { return h.body == box; });
+    const auto boxHit =
+        std::find_if(hits.begin(), hits.end(), [&](const MoverHit& h) { return h.body == box; });
     ASSERT_NE(boxHit, hits.end());
     EXPECT_EQ(boxHit->userData, 77u);
     EXPECT_NEAR(boxHit->normal.x, -1.0f, 0.05f);
@@ -316,6 +332,25 @@ TEST_F(CharacterMoverScene, IsPushedOutOfStaticGeometryPlacedIntoIt) {
     std::vector<ShapeContact> contacts;
     world.CapsuleContacts(mover->Position(), kRadius, kHeight, {kAllLayers, mover->Body(), true}, contacts);
     EXPECT_TRUE(contacts.empty());
+}
+
+TEST_F(CharacterMoverScene, AKinematicDoorSwingingIntoItPushesItAside) {
+    Spawn();
+    // A 1 m door hinged at (0.6, 0, -0.5), swinging shut across the capsule's place.
+    const BodyId door = AddBox(world, {0.6f, 1.0f, 0.0f}, {0.05f, 1.0f, 0.5f}, BodyKind::Kinematic);
+    const Vec3 hinge{0.6f, 1.0f, -0.5f};
+    for (int i = 0; i <= 50; ++i) {
+        const Quat q = glm::angleAxis(glm::radians(-1.8f * static_cast<float>(i)), kUp);
+        world.SetPose(door, hinge + q * Vec3{0.0f, 0.0f, 0.5f}, q);
+        Tick({0.0f, 0.0f, 0.0f});
+        std::vector<ShapeContact> contacts;
+        world.CapsuleContacts(mover->Position(), kRadius, kHeight, {kAllLayers, mover->Body(), true},
+                              contacts);
+        ASSERT_TRUE(contacts.empty()) << "frame " << i;
+    }
+    EXPECT_GT(glm::length(Vec3{mover->Position().x, 0.0f, mover->Position().z}), 0.5f);  // swept aside
+    EXPECT_NEAR(Bottom(), 0.0f, 0.02f);
+    EXPECT_TRUE(mover->IsGrounded());
 }
 
 TEST_F(CharacterMoverScene, WalksThroughTriggersAndLayersOutsideItsMask) {

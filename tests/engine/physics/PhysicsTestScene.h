@@ -17,7 +17,8 @@ inline BodyId AddBox(PhysicsWorld& world, Vec3 centre, Vec3 halfExtents, BodyKin
     return world.Add(d);
 }
 
-inline BodyId AddTriggerBox(PhysicsWorld& world, Vec3 centre, Vec3 halfExtents, BodyKind kind = BodyKind::Static) {
+inline BodyId AddTriggerBox(PhysicsWorld& world, Vec3 centre, Vec3 halfExtents,
+                            BodyKind kind = BodyKind::Static) {
     BodyDesc d;
     d.shape = ShapeDesc::Box(halfExtents);
     d.kind = kind;

@@ -47,7 +47,8 @@ TEST_P(PhysicsImpulse, ChangesVelocityByImpulseOverMass) {
     EXPECT_NEAR(*world.GetSpeed(box), glm::length(expected), 1e-4f);
     RunFor(world, 0.5f);  // nothing else acts on it
     EXPECT_NEAR(glm::length(*world.GetVelocity(box) - expected), 0.0f, 1e-3f);
-    EXPECT_NEAR(glm::length(*world.GetPosition(box) - (Vec3{0.0f, 5.0f, 0.0f} + expected * 0.5f)), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(*world.GetPosition(box) - (Vec3{0.0f, 5.0f, 0.0f} + expected * 0.5f)), 0.0f,
+                1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Masses, PhysicsImpulse,
@@ -60,7 +61,8 @@ TEST(PhysicsBodies, ImpulsesWakeSleepingBodies) {
     AddFloor(world);
     const BodyId central = AddDynamicBox(world, {0.0f, 0.5f, 0.0f});
     const BodyId offCentre = AddDynamicBox(world, {3.0f, 0.5f, 0.0f});
-    for (int i = 0; i < 500 && !(world.IsSleeping(central) && world.IsSleeping(offCentre)); ++i) world.Step(kDt);
+    for (int i = 0; i < 500 && !(world.IsSleeping(central) && world.IsSleeping(offCentre)); ++i)
+        world.Step(kDt);
     ASSERT_TRUE(world.IsSleeping(central));
     ASSERT_TRUE(world.IsSleeping(offCentre));
     world.AddImpulse(central, {0.0f, 3.0f, 0.0f});
@@ -142,7 +144,8 @@ TEST(PhysicsBodies, AKinematicBodyMovedBySetPosePushesADynamicOne) {
     const BodyId box = AddDynamicBox(world, {0.0f, 0.5f, 0.0f});
     RunFor(world, 0.5f);
     for (int i = 0; i < 100; ++i) {
-        world.SetPose(pusher, {-2.0f + 0.02f * static_cast<float>(i + 1), 0.5f, 0.0f}, Quat(1.0f, 0.0f, 0.0f, 0.0f));
+        world.SetPose(pusher, {-2.0f + 0.02f * static_cast<float>(i + 1), 0.5f, 0.0f},
+                      Quat(1.0f, 0.0f, 0.0f, 0.0f));
         world.Step(kDt);
     }
     EXPECT_NEAR(world.GetVelocity(pusher)->x, 1.0f, 1e-3f);

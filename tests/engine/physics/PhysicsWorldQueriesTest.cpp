@@ -188,7 +188,8 @@ TEST(PhysicsQueries, RaysHitStaticAndKinematicBodiesWhereSetPosePutThem) {
 TEST(PhysicsQueries, RaysHitATriangleMesh) {
     PhysicsWorld world;
     BodyDesc d;
-    d.shape = ShapeDesc::Mesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}, {0, 2, 1, 0, 3, 2}, {0, 0.5f, 0});
+    d.shape =
+        ShapeDesc::Mesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}, {0, 2, 1, 0, 3, 2}, {0, 0.5f, 0});
     d.position = {0.0f, 1.0f, 0.0f};
     const BodyId mesh = world.Add(d);
     const auto hit = world.Raycast({0.5f, 5.0f, 0.5f}, -kUp, 10.0f);
@@ -198,7 +199,6 @@ TEST(PhysicsQueries, RaysHitATriangleMesh) {
     EXPECT_NEAR(hit->normal.y, 1.0f, 1e-4f);
     EXPECT_FALSE(world.Raycast({1.5f, 5.0f, 0.5f}, -kUp, 10.0f));
 }
-
 
 // Boxes, spheres and capsules have exact casts of their own; a box's triangle mesh goes through
 // Bullet's general casts. Both are checked against a brute-force reference on the same box.
@@ -213,7 +213,8 @@ class PhysicsCastAgreement : public ::testing::TestWithParam<CastAgreement> {};
 
 std::vector<Vec3> BoxCorners(Vec3 h) {
     std::vector<Vec3> v;
-    for (int i = 0; i < 8; ++i) v.push_back({(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
+    for (int i = 0; i < 8; ++i)
+        v.push_back({(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
     return v;
 }
 
@@ -252,13 +253,15 @@ struct Reference {
 
 // Distance between a box (half h at `at`, turned by q) and a segment moving along a line is convex in
 // both the segment's parameter and the time, so nested searches find the first contact exactly.
-Reference BruteForceCast(Vec3 h, Vec3 at, Quat q, Vec3 origin, Vec3 dir, float length, float radius, float halfSeg) {
+Reference BruteForceCast(Vec3 h, Vec3 at, Quat q, Vec3 origin, Vec3 dir, float length, float radius,
+                         float halfSeg) {
     const Quat inv = glm::inverse(q);
     auto gap = [&](float t) {
         auto pointGap = [&](float s) {
             const Vec3 p = inv * (origin + dir * t + Vec3{0.0f, s, 0.0f} - at);
             const Vec3 outside = glm::abs(p) - h;  // signed: negative inside
-            return glm::length(glm::max(outside, Vec3{0.0f})) + std::min(std::max({outside.x, outside.y, outside.z}), 0.0f);
+            return glm::length(glm::max(outside, Vec3{0.0f})) +
+                   std::min(std::max({outside.x, outside.y, outside.z}), 0.0f);
         };
         return (halfSeg > 0.0f ? ConvexMin(pointGap, -halfSeg, halfSeg) : pointGap(0.0f)) - radius;
     };
@@ -287,13 +290,15 @@ TEST_P(PhysicsCastAgreement, ExactCastsMatchABruteForceReferenceAndBulletsOwn) {
     for (int i = 0; i < 400; ++i) {
         const Vec3 h{0.2f + 1.5f * std::abs(unit(rng)), 0.2f + 1.5f * std::abs(unit(rng)),
                      0.2f + 1.5f * std::abs(unit(rng))};
-        const Vec3 axis = c.yawOnly ? kUp : glm::normalize(Vec3{unit(rng), unit(rng), unit(rng)} + Vec3{0.0f, 0.01f, 0.0f});
+        const Vec3 axis =
+            c.yawOnly ? kUp : glm::normalize(Vec3{unit(rng), unit(rng), unit(rng)} + Vec3{0.0f, 0.01f, 0.0f});
         const Quat q = glm::angleAxis(3.2f * unit(rng), axis);
         const Vec3 at{unit(rng), unit(rng), unit(rng)};
         const Vec3 origin = Vec3{4.0f * unit(rng), 4.0f * unit(rng), 4.0f * unit(rng)};
         // Half the casts aim at the box's edges and corners, where its rounded outline is.
-        const Vec3 aim = i % 2 == 0 ? Vec3{unit(rng), unit(rng), unit(rng)}
-                                    : glm::sign(Vec3{unit(rng), unit(rng), unit(rng)}) * (1.0f + 0.3f * unit(rng));
+        const Vec3 aim = i % 2 == 0
+                             ? Vec3{unit(rng), unit(rng), unit(rng)}
+                             : glm::sign(Vec3{unit(rng), unit(rng), unit(rng)}) * (1.0f + 0.3f * unit(rng));
         const Vec3 dir = glm::normalize(at + q * (h * aim) - origin + Vec3{1e-3f, 0.0f, 0.0f});
 
         const Reference ref = BruteForceCast(h, at, q, origin, dir, length, radius, halfSeg);
@@ -334,7 +339,8 @@ TEST_P(PhysicsCastAgreement, ExactCastsMatchABruteForceReferenceAndBulletsOwn) {
         const Vec3 local = glm::inverse(q) * (exact->point - at);
         EXPECT_LT(glm::length(glm::max(glm::abs(local) - h, Vec3{0.0f})), 1e-3f) << "case " << i;
         const Vec3 fromAxis = exact->point - centre;
-        const float offAxis = glm::length(fromAxis - Vec3{0.0f, glm::clamp(fromAxis.y, -halfSeg, halfSeg), 0.0f});
+        const float offAxis =
+            glm::length(fromAxis - Vec3{0.0f, glm::clamp(fromAxis.y, -halfSeg, halfSeg), 0.0f});
         EXPECT_NEAR(offAxis, radius, 2e-3f) << "case " << i;
         if (bullet) {
             // Bullet's iterative casts stop up to a centimetre early at edges.

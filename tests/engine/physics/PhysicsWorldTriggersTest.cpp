@@ -207,7 +207,8 @@ TEST_F(PhysicsTriggers, LayersThatDoNotCollideRaiseNoEvents) {
 TEST_F(PhysicsTriggers, EventsOfAStepAreOrderedByTriggerThenOther) {
     const BodyId second = AddTriggerBox(world, {5.0f, 0.0f, 0.0f}, Vec3{1.0f});
     std::vector<BodyId> visitors;
-    for (int i = 0; i < 3; ++i) visitors.push_back(AddBox(world, {10.0f, 10.0f, 3.0f * i}, Vec3{0.2f}, BodyKind::Kinematic));
+    for (int i = 0; i < 3; ++i)
+        visitors.push_back(AddBox(world, {10.0f, 10.0f, 3.0f * i}, Vec3{0.2f}, BodyKind::Kinematic));
     Step();
     // Into both triggers in one step, in an order unlike the indices.
     world.SetPose(visitors[2], {0.0f, 0.0f, 0.0f}, kIdentity);
@@ -226,7 +227,6 @@ TEST_F(PhysicsTriggers, EventsOfAStepAreOrderedByTriggerThenOther) {
     EXPECT_TRUE(world.TriggerEvents().empty());  // events are per step
 }
 
-
 // Spheres and upright capsules are tested against boxes exactly; a trigger made of the box's triangles
 // goes through Bullet's own test. Near the surface both must agree.
 TEST(PhysicsTriggerAgreement, ExactOverlapsMatchBulletsNearABoxSurface) {
@@ -238,10 +238,12 @@ TEST(PhysicsTriggerAgreement, ExactOverlapsMatchBulletsNearABoxSurface) {
     for (int i = 0; i < 400; ++i) {
         const bool capsule = i % 2 == 0;
         const Vec3 h{0.3f + std::abs(unit(rng)), 0.3f + std::abs(unit(rng)), 0.3f + std::abs(unit(rng))};
-        const Quat q = glm::angleAxis(3.2f * unit(rng), capsule ? kUp : glm::normalize(Vec3{unit(rng), 1.0f, unit(rng)}));
+        const Quat q = glm::angleAxis(3.2f * unit(rng),
+                                      capsule ? kUp : glm::normalize(Vec3{unit(rng), 1.0f, unit(rng)}));
         const float radius = 0.3f, height = 1.4f;
         const float half = capsule ? 0.5f * height - radius : 0.0f;
-        const Vec3 centre = q * Vec3{(h.x + 0.4f) * unit(rng), (h.y + 0.4f + half) * unit(rng), (h.z + 0.4f) * unit(rng)};
+        const Vec3 centre =
+            q * Vec3{(h.x + 0.4f) * unit(rng), (h.y + 0.4f + half) * unit(rng), (h.z + 0.4f) * unit(rng)};
 
         // Independent distance: from the capsule's segment to the box, in the box's frame.
         const Vec3 local = glm::inverse(q) * centre;
@@ -258,10 +260,12 @@ TEST(PhysicsTriggerAgreement, ExactOverlapsMatchBulletsNearABoxSurface) {
         auto entered = [&](bool mesh) {
             BodyDesc zone;
             corners.clear();
-            for (int c = 0; c < 8; ++c) corners.push_back({(c & 1) ? h.x : -h.x, (c & 2) ? h.y : -h.y, (c & 4) ? h.z : -h.z});
-            zone.shape = mesh ? ShapeDesc::Mesh(corners, {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                                          2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5})
-                              : ShapeDesc::Box(h);
+            for (int c = 0; c < 8; ++c)
+                corners.push_back({(c & 1) ? h.x : -h.x, (c & 2) ? h.y : -h.y, (c & 4) ? h.z : -h.z});
+            zone.shape =
+                mesh ? ShapeDesc::Mesh(corners, {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5})
+                     : ShapeDesc::Box(h);
             zone.rotation = q;
             zone.isTrigger = true;
             const BodyId z = world.Add(zone);
@@ -298,9 +302,9 @@ TEST(PhysicsTriggerAgreement, SpheresAndCapsulesOverlapWhenCloserThanTheirRadii)
     const Case cases[] = {
         {false, false, {1.0f + r - 0.01f, 0.0f, 0.0f}, true},
         {false, false, {1.0f + r + 0.01f, 0.0f, 0.0f}, false},
-        {false, true, {0.0f, 1.0f + 0.7f - 0.01f, 0.0f}, true},   // end on
+        {false, true, {0.0f, 1.0f + 0.7f - 0.01f, 0.0f}, true},  // end on
         {false, true, {0.0f, 1.0f + 0.7f + 0.01f, 0.0f}, false},
-        {false, true, {1.0f + r + 0.01f, 0.3f, 0.0f}, false},    // side on, beside its straight part
+        {false, true, {1.0f + r + 0.01f, 0.3f, 0.0f}, false},  // side on, beside its straight part
         {true, false, {0.0f, 0.5f, 0.5f + r - 0.01f}, true},
         {true, false, {0.0f, 1.0f + r + 0.01f, 0.0f}, false},
         {true, true, {0.0f, 0.5f + 0.4f + 0.5f + r - 0.01f, 0.0f}, true},  // cap on cap
@@ -321,7 +325,8 @@ TEST(PhysicsTriggerAgreement, SpheresAndCapsulesOverlapWhenCloserThanTheirRadii)
         world.Add(visitor);
         world.Step(kDt);
         EXPECT_EQ(!world.TriggerEvents().empty(), c.overlaps)
-            << c.capsuleZone << c.capsuleVisitor << " at " << c.offset.x << "," << c.offset.y << "," << c.offset.z;
+            << c.capsuleZone << c.capsuleVisitor << " at " << c.offset.x << "," << c.offset.y << ","
+            << c.offset.z;
     }
 }
 

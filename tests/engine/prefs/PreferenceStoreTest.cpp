@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using Type = PreferenceStore::Type;
 
-std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+std::uint32_t Bits(float value) {
+    return std::bit_cast<std::uint32_t>(value);
+}
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,9 +62,12 @@ std::size_t CountLines(const std::string& text, std::string_view containing) {
 bool SameEntry(const PreferenceStore& a, const PreferenceStore& b, const std::string& key) {
     if (a.TypeOf(key) != b.TypeOf(key) || !a.TypeOf(key)) return false;
     switch (*a.TypeOf(key)) {
-        case Type::Int: return a.GetInt(key) == b.GetInt(key);
-        case Type::Float: return Bits(a.GetFloat(key)) == Bits(b.GetFloat(key));
-        case Type::String: return a.GetString(key) == b.GetString(key);
+        case Type::Int:
+            return a.GetInt(key) == b.GetInt(key);
+        case Type::Float:
+            return Bits(a.GetFloat(key)) == Bits(b.GetFloat(key));
+        case Type::String:
+            return a.GetString(key) == b.GetString(key);
     }
     return false;
 }
@@ -153,7 +158,8 @@ TEST_F(PreferenceStoreTest, WritesAreReadBackAtOnce) {
     EXPECT_EQ(store.GetString("PlayerName"), "Ann");
     store.SetInt("CompletedLevels", 8);
     EXPECT_EQ(store.GetInt("CompletedLevels"), 8);
-    EXPECT_EQ(store.Keys(), (std::vector<std::string>{"Coins", "CompletedLevels", "MusicVolume", "PlayerName"}));
+    EXPECT_EQ(store.Keys(),
+              (std::vector<std::string>{"Coins", "CompletedLevels", "MusicVolume", "PlayerName"}));
     EXPECT_TRUE(store.HasUnsavedChanges());
 }
 
@@ -235,7 +241,8 @@ TEST_F(PreferenceStoreTest, FloatsUseShortestTextAndReadBackBitExact) {
     };
     {
         PreferenceStore store(dir_);
-        for (std::size_t i = 0; i < std::size(cases); ++i) store.SetFloat("k" + std::to_string(i), cases[i].value);
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            store.SetFloat("k" + std::to_string(i), cases[i].value);
     }
     const std::string text = ReadText(File());
     PreferenceStore reread(dir_);
@@ -406,7 +413,11 @@ TEST_F(PreferenceStoreTest, DamagedFilesKeepWhatCanBeRead) {
         {"no end line", h + "i a 1\n", true, "line 3:", {{"a", 1}}},
         {"text after end", h + "i a 1\nend 1\ni b 2\n", true, "line 4:", {{"a", 1}, {"b", 2}}},
         {"repeated key", h + "i a 1\ni a 2\nend 2\n", true, "line 3:", {{"a", 2}}},
-        {"binary junk", h + "i a 1\n\x89PNG\r\n\x1a\n"s + '\0' + "\xff\nend 1\n", true, "line 3:", {{"a", 1}}},
+        {"binary junk",
+         h + "i a 1\n\x89PNG\r\n\x1a\n"s + '\0' + "\xff\nend 1\n",
+         true,
+         "line 3:",
+         {{"a", 1}}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -475,7 +486,8 @@ TEST_F(PreferenceStoreTest, RandomBytesNeverCrashTheLoader) {
                 break;
             default:  // a valid file with a few bytes changed
                 bytes = valid;
-                for (int i = 0; i < 3; ++i) bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
+                for (int i = 0; i < 3; ++i)
+                    bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
         }
         const fs::path dir = dir_ / ("r" + std::to_string(round));
         fs::create_directory(dir);
@@ -515,7 +527,8 @@ TEST_F(PreferenceStoreTest, EnormousLinesAndFilesAreCutNotFatal) {
     // Past the size limit only the start is read: the entries there survive.
     const fs::path big = dir_ / "big";
     fs::create_directory(big);
-    WriteText(big / "prefs.txt", h + "i a 1\ns junk " + std::string(PreferenceStore::kMaxFileBytes, 'y') + "\n");
+    WriteText(big / "prefs.txt",
+              h + "i a 1\ns junk " + std::string(PreferenceStore::kMaxFileBytes, 'y') + "\n");
     PreferenceStore store(big);
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(store.LastLoad().damaged);
@@ -630,7 +643,8 @@ TEST_F(PreferenceStoreTest, UnreadableFileIsNeverSavedOver) {
         store.SetInt("Counter", n);
         store.SetInt("Double", 2 * n);
         store.SetFloat("Half", static_cast<float>(n) * 0.5f);
-        store.SetString("Text", "round " + std::to_string(n) + std::string(static_cast<std::size_t>(n % 97), '.'));
+        store.SetString("Text",
+                        "round " + std::to_string(n) + std::string(static_cast<std::size_t>(n % 97), '.'));
         store.Flush();
     }
     ::_exit(0);
@@ -709,7 +723,8 @@ TEST(PreferenceStoreDirectory, OverrideThenXdgThenHome) {
         {nullptr, "relative/data", "/home/u", "/home/u/.local/share/hollowhouse"},  // XDG: ignore relative
     };
     for (const Case& c : cases) {
-        ScopedEnv env({{"HOLLOWHOUSE_PREFS_DIR", c.prefsDir}, {"XDG_DATA_HOME", c.xdgDataHome}, {"HOME", c.home}});
+        ScopedEnv env(
+            {{"HOLLOWHOUSE_PREFS_DIR", c.prefsDir}, {"XDG_DATA_HOME", c.xdgDataHome}, {"HOME", c.home}});
         EXPECT_EQ(PreferenceStore::DefaultDirectory(), c.expected);
     }
 }
