@@ -1,8 +1,14 @@
-// The whole loop in a small house: the enemy patrols three rooms through
-// doors (one of them locked), finds an idle player and catches him; a player
-// who hides when chased is followed but never caught.
+// The whole loop in the test house (scenes/TestHouse.json) with an enemy
+// added: it patrols the ground floor, the bedroom behind the padlocked door
+// and the upper floor, finds an idle player and catches him; a player who
+// hides when chased is followed but never caught.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "engine/ui/Panel.h"
+#include "game/flow/UIController.h"
 #include "game/player/HidingCam.h"
 #include "game/world/DoorContrScript.h"
 #include "support/EnemyTestScenes.h"
@@ -10,68 +16,100 @@
 namespace hh::enemytest {
 namespace {
 
-// 16 × 12 m, walls 3 m high. The west room (x < 0) opens to the east half
-// through a door at x = 0, z 2..3.2 (locked for the player); the east half is
-// split at z = 0 into a north and a south room joined by a door at
-// x 3.4..4.6. A bed stands in the south-east corner, where the player waits.
-std::vector<std::string> House() {
-    return {
-        Box("Floor", Vec3(0, -0.1f, 0), Vec3(16, 0.2f, 12)),
-        Box("WallN", Vec3(0, 1.5f, 6.1f), Vec3(16.4f, 3, 0.2f)),
-        Box("WallS", Vec3(0, 1.5f, -6.1f), Vec3(16.4f, 3, 0.2f)),
-        Box("WallW", Vec3(-8.1f, 1.5f, 0), Vec3(0.2f, 3, 12)),
-        Box("WallE", Vec3(8.1f, 1.5f, 0), Vec3(0.2f, 3, 12)),
-        // x = 0 from z -6 to 2 and from 3.2 to 6
-        Box("WallMidA", Vec3(0, 1.5f, -2), Vec3(0.2f, 3, 8)),
-        Box("WallMidB", Vec3(0, 1.5f, 4.6f), Vec3(0.2f, 3, 2.8f)),
-        Door("WestDoor", Vec3(0, 0, 2.6f), 90, false),
-        // z = 0 from x 0 to 3.4 and from 4.6 to 8
-        Box("WallEastA", Vec3(1.7f, 1.5f, 0), Vec3(3.4f, 3, 0.2f)),
-        Box("WallEastB", Vec3(6.3f, 1.5f, 0), Vec3(3.4f, 3, 0.2f)),
-        Door("SouthDoor", Vec3(4, 0, 0), 0, true),
-        Marker("P0", Vec3(-5, 0, -3)),
-        Marker("P1", Vec3(-5, 0, 3.5f)),
-        Marker("P2", Vec3(5, 0, 3.5f)),
-        Marker("P3", Vec3(3, 0, -3)),
-        R"({"name": "Bed", "position": [6.8, 0, -4.8], "components": [
-              {"type": "BoxCollider", "isTrigger": true, "size": [1.6, 1.5, 2.2], "center": [0, 0.75, 0]},
-              {"type": "HidingCam"}],
-            "children": [{"name": "BedCamera", "position": [0, 0.6, 0]}]})",
-        Enemy(Vec3(-6, 0, -4), 0, R"("patrolPoints": ["P0", "P1", "P2", "P3"])"),
-        Player(Vec3(6.8f, 0, -4.8f), -45),
-    };
+// The house as shipped, the player standing at `player` (on the floor)
+// facing `playerYaw`, and the enemy at `enemyAt` facing `enemyYaw`, with its
+// patrol points, the floors' triggers and the minimap camera.
+std::string HouseWithEnemy(Vec3 playerAt, float playerYaw, Vec3 enemyAt, float enemyYaw) {
+    std::ifstream in(test::ContentDir() / "TestHouse.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    Json scene = Json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
+    // The house's doorways are 1 m wide: at its own agent radius (0.4 m) and
+    // cell size (0.2 m) the baked mesh closes them, so the enemy bakes finer.
+    scene["settings"]["navigation"]["agentRadius"] = 0.3;
+    scene["settings"]["navigation"]["cellSize"] = 0.15;
+    Json& objects = scene["objects"];
+    for (Json& o : objects)
+        if (o.value("prefab", "") == "player") {
+            Json rig = Json::parse(Player(playerAt, playerYaw));
+            o["position"] = rig["position"];
+            o["rotation"] = rig["rotation"];
+            o["overrides"] = rig["overrides"];
+            for (Json& c : rig["components"]) o["components"].push_back(c);
+        }
+    for (const std::string& extra : std::vector<std::string>{
+             Marker("HallNorth", Vec3(1.5f, 0, 8.5f)),
+             Marker("HallSouth", Vec3(6, 0, 1)),
+             Marker("Kitchen", Vec3(-3.5f, 0, 1.5f)),
+             Marker("Bedroom", Vec3(6.5f, 0, 13)),
+             Marker("Gallery", Vec3(2, 3, 6)),
+             FloorTrigger("GroundFloor", 1, Vec3(-5, 0, 0), Vec3(8, 2.4f, 14)),
+             FloorTrigger("UpperFloor", 2, Vec3(0, 3, 0), Vec3(8, 5.5f, 14)),
+             R"({"name": "MinimapCamera", "rotation": [90, 0, 0], "components": [{"type": "MinimapCameraScript"}]})",
+             Enemy(enemyAt, enemyYaw,
+                   R"("patrolPoints": ["HallNorth", "HallSouth", "Kitchen", "Bedroom", "Gallery"])"),
+         })
+        objects.push_back(Json::parse(extra));
+    return scene.dump();
 }
 
 class EnemyControlHouseTest : public EnemyTest, public ::testing::WithParamInterface<uint64_t> {
 protected:
     EnemyControlHouseTest() : EnemyTest(GetParam()) {}
+    void LoadHouse(Vec3 playerAt, float playerYaw, Vec3 enemyAt, float enemyYaw) {
+        te.LoadText("TestHouse", HouseWithEnemy(playerAt, playerYaw, enemyAt, enemyYaw));
+        enemyObject = te->FindWithTag("Enemy");
+        enemy = enemyObject->GetComponent<EnemyControl>();
+        agent = enemyObject->GetComponent<NavAgent>();
+        playerObject = te->FindByName("Player");
+        player = playerObject->GetComponent<FirstPersonController>();
+        bedroomDoor = te->FindPath("House/Hall/LockedDoor/Leaf")->GetComponent<DoorContrScript>();
+        ui = te->FindByName("Canvas")->GetComponent<UIController>();
+    }
+    DoorContrScript* bedroomDoor = nullptr;
+    UIController* ui = nullptr;
 };
 
 TEST_P(EnemyControlHouseTest, AnIdlePlayerIsFoundAndCaught) {
-    Load(House());
+    // The player waits in a corner of the kitchen, behind its door; the enemy
+    // starts in the bedroom, behind the padlocked door.
+    LoadHouse(Vec3(-4.4f, 0, 5.4f), 135, Vec3(6, 0, 12.5f), 180);
+    ASSERT_FALSE(bedroomDoor->isUnlocked);
     const Vec3 waits = playerObject->Position();
-    bool throughLockedDoor = false;
+    bool leftTheBedroom = false, doorOpened = false;
+    double caughtAt = 0.0;
     const bool caught = RunUntil(
         [&] {
-            throughLockedDoor = throughLockedDoor || enemyObject->Position().x > 0.5f;
+            leftTheBedroom = leftTheBedroom || enemyObject->Position().z < 9.5f;
+            doorOpened = doorOpened || bedroomDoor->isOpen;
+            caughtAt = Now();
             return player->isCaught;
         },
-        180.0);
+        240.0);
     ASSERT_TRUE(caught) << "seed " << GetParam();
-    EXPECT_TRUE(throughLockedDoor);
-    EXPECT_FALSE(te->FindPath("WestDoor/Leaf")->GetComponent<DoorContrScript>()->isUnlocked);
+    EXPECT_TRUE(leftTheBedroom);
+    EXPECT_TRUE(doorOpened);
+    EXPECT_FALSE(bedroomDoor->isUnlocked);  // still padlocked for the player
     EXPECT_TRUE(te->FindPath("Enemy/CatchObject")->ActiveSelf());
     EXPECT_TRUE(player->isChased);
     EXPECT_LT(glm::distance(enemyObject->Position(), playerObject->Position()), 3.05f);
     EXPECT_LT(Flat(playerObject->Position(), waits), 0.05f);  // he never moved
+    // The game-over panel follows 3.5 s after the catch.
+    ASSERT_NE(ui->gameOverPanel.Get(), nullptr);
+    EXPECT_FALSE(ui->gameOverPanel->ActiveSelf());
+    te.Run(3.6);
+    EXPECT_TRUE(ui->gameOverPanel->ActiveSelf());
 }
 
 TEST_P(EnemyControlHouseTest, APlayerWhoHidesWhenChasedIsNeverCaught) {
-    Load(House());
+    // The player stands by the bed in the bedroom; the enemy, across the room
+    // and facing away, turns on its way to the door and sees him from more
+    // than the catch distance.
+    LoadHouse(Vec3(2.8f, 0, 11.6f), 90, Vec3(6.5f, 0, 13.5f), 63);
     int chases = 0;
     bool wasChased = false;
     float farthestAfterAChase = 0.0f;
-    for (int i = 0; i < 60 * 180; ++i) {
+    for (int i = 0; i < 60 * 120; ++i) {
         Step();
         // What the hide button does, the moment the chase music starts.
         if (player->isChased && !player->isHiding) {
@@ -85,9 +123,10 @@ TEST_P(EnemyControlHouseTest, APlayerWhoHidesWhenChasedIsNeverCaught) {
                 std::max(farthestAfterAChase, Flat(enemyObject->Position(), playerObject->Position()));
         ASSERT_FALSE(player->isCaught) << "at " << Now() << " s, seed " << GetParam();
     }
-    ASSERT_GE(chases, 1) << "the enemy never found him";
+    ASSERT_EQ(chases, 1) << "seen again while hiding";
     EXPECT_TRUE(player->isHiding);
     EXPECT_FALSE(te->FindPath("Enemy/CatchObject")->ActiveSelf());
+    EXPECT_FALSE(ui->gameOverPanel->ActiveSelf());
     // Once the chase was over the enemy went back to its rounds.
     EXPECT_GT(farthestAfterAChase, 5.0f);
 }

@@ -9,18 +9,18 @@
 namespace hh::enemytest {
 namespace {
 
-// A wall across the floor at z = 0 with a 1.2 m doorway at x = 0 and a door in it.
-std::vector<std::string> DoorWall(bool unlocked) {
-    return {Box("WallL", Vec3(-5.6f, 1.5f, 0), Vec3(10, 3, 0.2f)), Box("WallR", Vec3(5.6f, 1.5f, 0), Vec3(10, 3, 0.2f)),
-            Door("Door", Vec3(0, 0, 0), 0, unlocked)};
+// A wall across the floor at z = 0 with a 1 m doorway at x = 0 and a door in it.
+std::vector<std::string> DoorWall(bool locked) {
+    return {Box("WallL", Vec3(-5.5f, 1.5f, 0), Vec3(10, 3, 0.2f)), Box("WallR", Vec3(5.5f, 1.5f, 0), Vec3(10, 3, 0.2f)),
+            Door("Door", Vec3(0, 0, 0), 0, locked)};
 }
 
 class EnemyOpenDoorTest : public EnemyTest {
 protected:
-    void LoadWithEnemyWalkingThrough(bool unlocked) {
+    void LoadWithEnemyWalkingThrough(bool locked) {
         std::vector<std::string> objects{Ground(), Marker("Far", Vec3(0, 0, 6)),
                                          Enemy(Vec3(0, 0, -6), 0, R"("patrolPoints": ["Far"])")};
-        for (auto& o : DoorWall(unlocked)) objects.push_back(o);
+        for (auto& o : DoorWall(locked)) objects.push_back(o);
         Load(objects);
         door = te->FindPath("Door/Leaf")->GetComponent<DoorContrScript>();
     }
@@ -29,21 +29,21 @@ protected:
 };
 
 TEST_F(EnemyOpenDoorTest, TheTriggerFindsTheDoorLeafBelowIt) {
-    LoadWithEnemyWalkingThrough(true);
+    LoadWithEnemyWalkingThrough(false);
     Step();
     EXPECT_EQ(te->FindByName("Door")->GetComponent<EnemyOpenDoor>()->triggerDoor.Get(), door);
 }
 
 struct DoorCase {
     const char* what;
-    bool unlocked;
+    bool locked;
 };
 
 class EnemyOpenDoorPassTest : public EnemyOpenDoorTest, public ::testing::WithParamInterface<DoorCase> {};
 
 TEST_P(EnemyOpenDoorPassTest, TheEnemyOpensTheDoorOnItsWayAndClosesItBehindItself) {
     const DoorCase& c = GetParam();
-    LoadWithEnemyWalkingThrough(c.unlocked);
+    LoadWithEnemyWalkingThrough(c.locked);
     // Its volume (0.35 m round) meets the trigger (1 m either side) a little before z = -1.
     ASSERT_TRUE(RunUntil([&] { return enemyObject->Position().z > -1.5f; }, 10.0));
     EXPECT_FALSE(door->isOpen) << c.what;
@@ -53,23 +53,23 @@ TEST_P(EnemyOpenDoorPassTest, TheEnemyOpensTheDoorOnItsWayAndClosesItBehindItsel
     EXPECT_NEAR(LeafYaw(), 95.0f, 1.0f);  // swung open
     ASSERT_TRUE(RunUntil([&] { return !door->isOpen; }, 5.0)) << c.what;
     EXPECT_GT(enemyObject->Position().z, 1.0f);
-    EXPECT_EQ(door->isUnlocked, c.unlocked) << c.what;
+    EXPECT_EQ(door->isUnlocked, !c.locked) << c.what;
     te.Run(1.5);
     EXPECT_NEAR(LeafYaw(), 0.0f, 1.0f);  // swung shut
-    EXPECT_EQ(door->isUnlocked, c.unlocked) << c.what;
+    EXPECT_EQ(door->isUnlocked, !c.locked) << c.what;
     // It got through to its patrol point.
     EXPECT_TRUE(RunUntil([&] { return enemy->isWaiting; }, 3.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, EnemyOpenDoorPassTest,
-                         ::testing::Values(DoorCase{"locked", false}, DoorCase{"unlocked", true}),
+                         ::testing::Values(DoorCase{"padlocked", true}, DoorCase{"unlocked", false}),
                          [](const ::testing::TestParamInfo<DoorCase>& i) {
-                             return std::string(i.param.unlocked ? "Unlocked" : "Locked");
+                             return std::string(i.param.locked ? "Padlocked" : "Unlocked");
                          });
 
 TEST_F(EnemyOpenDoorTest, ThePlayerInTheTriggerOpensNothing) {
     std::vector<std::string> objects{Ground(), Player(Vec3(0, 0, -0.6f), 180)};
-    for (auto& o : DoorWall(false)) objects.push_back(o);
+    for (auto& o : DoorWall(true)) objects.push_back(o);
     Load(objects);
     door = te->FindPath("Door/Leaf")->GetComponent<DoorContrScript>();
     te.Run(1.0);

@@ -53,19 +53,12 @@ inline std::vector<std::string> TwoFloors() {
     return v;
 }
 
-/// A door standing in a 1.2 m doorway centred at `at`, its leaf across the
-/// local x axis (turned `yaw` degrees), hinged at the doorway's left side;
-/// the root carries the enemy's door trigger, 2 m deep.
-inline std::string Door(const std::string& name, Vec3 at, float yaw, bool unlocked) {
-    return R"({"name": ")" + name + R"(", "position": )" + V3(at) + R"(, "rotation": [0, )" + Num(yaw) +
-           R"(, 0], "components": [
-              {"type": "BoxCollider", "isTrigger": true, "size": [1.6, 2.4, 2.0], "center": [0, 1.2, 0]},
-              {"type": "EnemyOpenDoor"}],
-            "children": [{"name": "Leaf", "tag": "Door", "layer": "DoorMainLayer", "position": [-0.6, 0, 0],
-              "components": [{"type": "BoxCollider", "size": [1.2, 2.2, 0.05], "center": [0.6, 1.1, 0]},
-                             {"type": "Animator", "controller": "door"},
-                             {"type": "DoorContrScript", "isUnlocked": )" +
-           std::string(unlocked ? "true" : "false") + "}]}]}";
+/// The shipped door ("door", or "lockeddoor" with its padlock) standing in a
+/// 1 m doorway centred at `at`, its leaf across the local x axis (turned `yaw`
+/// degrees); its frame carries the enemy's door trigger.
+inline std::string Door(const std::string& name, Vec3 at, float yaw, bool locked) {
+    return R"({"prefab": ")" + std::string(locked ? "lockeddoor" : "door") + R"(", "name": ")" + name +
+           R"(", "position": )" + V3(at) + R"(, "rotation": [0, )" + Num(yaw) + ", 0]}";
 }
 
 /// An empty object marking a place (a patrol point).
@@ -81,24 +74,30 @@ inline std::string Enemy(Vec3 at, float yaw = 0.0f, const std::string& fields = 
     return s + "}";
 }
 
-/// The player's rig standing at `at` (its origin at its feet), facing `yaw`:
-/// the controller with its mover and footstep source, the camera with the
-/// hold point as its first child. No interface: nobody touches the controls.
+/// The player (the "player" prefab) standing on the floor at `at`, facing
+/// `yaw`. No interface: nobody touches the controls.
+///
+/// The enemy's sight ray reaches the player's axis 1 m above the player's
+/// origin, so the origin must sit low enough for that to be inside his
+/// capsule: here at his feet (the capsule 0.9 m up, the eyes 1.6 m). With the
+/// origin at the middle of a 1.8 m capsule the ray passes over his head.
 inline std::string Player(Vec3 at, float yaw = 0.0f) {
-    return R"({"name": "Player", "tag": "Player", "layer": "Player", "position": )" + V3(at) +
-           R"(, "rotation": [0, )" + Num(yaw) + R"(, 0], "components": [
-             {"type": "CharacterMover", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0],
-              "collideWith": ["Default", "DoorMainLayer", "LockLayer", "Pick", "Furniture"]},
-             {"type": "AudioSource"},
-             {"type": "FirstPersonController"}],
-           "children": [{"name": "Camera", "tag": "MainCamera", "position": [0, 1.6, 0],
-                         "children": [{"name": "HoldPoint", "position": [0, -0.3, 0.8]}]}]})";
+    return R"({"prefab": "player", "position": )" + V3(at) + R"(, "rotation": [0, )" + Num(yaw) + R"(, 0],
+               "components": [{"type": "CharacterMover", "center": [0, 0.9, 0]}],
+               "overrides": {"MainCamera": {"position": [0, 1.6, 0]}}})";
+}
+
+/// The player exactly as the shipped prefab places him (origin 0.9 m up).
+inline std::string StockPlayer(Vec3 at, float yaw = 0.0f) {
+    return R"({"prefab": "player", "position": )" + V3(at + Vec3(0, 0.9f, 0)) + R"(, "rotation": [0, )" + Num(yaw) +
+           ", 0]}";
 }
 
 /// A whole scene: the objects joined, navigation baked over everything but
-/// the moving things' layers.
+/// the moving things' layers, fine enough to pass the 1 m doorways of the
+/// shipped doors (at the engine's 0.4 m radius and 0.2 m cells they close).
 inline std::string Scene(const std::vector<std::string>& objects, const std::string& extraSettings = "") {
-    std::string s = R"({"settings": {"navigation": {
+    std::string s = R"({"settings": {"navigation": {"agentRadius": 0.3, "cellSize": 0.15,
         "excludeLayers": ["DoorMainLayer", "LockLayer", "Pick", "Player", "Enemy", "Carried"]})";
     if (!extraSettings.empty()) s += ", " + extraSettings;
     s += R"(}, "objects": [)";
