@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
@@ -552,6 +553,38 @@ TEST_F(EnemyStunTest, SwitchingOnlyTheBehaviourOffLetsItsSequencesRunOn) {
     te.Run(14.0);
     EXPECT_FALSE(enemy->isChasing);
     EXPECT_FALSE(player->isChased);
+}
+
+// The figure's controller follows the enemy: idle while it stands, the
+// walk/run blend at the agent's speed, the stunned sway while dizzy.
+TEST_F(EnemyStunTest, TheFigureStandsWalksRunsAndReelsWithTheEnemy) {
+    Log::TakeLines();
+    Load({Ground(70, 70), Marker("P0", Vec3(0, 0, 6)), Enemy(Vec3(0, 0, 0), 0, R"("patrolPoints": ["P0"])"),
+          Player(Vec3(0, 0, -20)), Item("Item", "Pick", true)});
+    Animator* anim = Anim();
+    SceneObject* leg = te->FindPath("Enemy/LegL");
+    ASSERT_NE(leg, nullptr);
+    te.Run(1.0);
+    EXPECT_EQ(anim->CurrentStateName(), "Locomotion");
+    EXPECT_NEAR(anim->GetFloat("WalkSpeed"), 2.0f, 0.05f);
+    const Quat stride = leg->LocalRotation();
+    te.Run(0.2);
+    EXPECT_LT(std::abs(glm::dot(stride, leg->LocalRotation())), 0.9999f);  // the legs swing
+    ASSERT_TRUE(RunUntil([&] { return enemy->isWaiting; }, 5.0));
+    te.Run(0.5);
+    EXPECT_EQ(anim->CurrentStateName(), "Idle");
+    EXPECT_FLOAT_EQ(anim->GetFloat("WalkSpeed"), 0.0f);
+    // Turned toward the player by a chase, it runs.
+    enemy->ChaseSequence();
+    te.Run(1.5);
+    EXPECT_EQ(anim->CurrentStateName(), "Locomotion");
+    EXPECT_GT(anim->GetFloat("WalkSpeed"), 4.5f);
+    Throw("Item", 6.0f, 0.9f);
+    ASSERT_TRUE(RunUntil([&] { return enemy->isDizzy; }, 0.5));
+    te.Run(0.5);
+    EXPECT_EQ(anim->CurrentStateName(), "Dizzy");
+    for (const std::string& line : Log::TakeLines())
+        EXPECT_EQ(line.find("Animator"), std::string::npos) << line;  // every part of the figure was found
 }
 
 }  // namespace
