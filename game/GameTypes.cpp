@@ -15,6 +15,7 @@
 #include "game/flow/MainMenuLoad.h"
 #include "game/flow/MainMenuScript.h"
 #include "game/flow/MenuButton.h"
+#include "game/flow/PanelSwitch.h"
 #include "game/flow/SceneExit.h"
 #include "game/flow/UIController.h"
 #include "game/player/FirstPersonController.h"
@@ -47,6 +48,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.Add<UIController>("UIController");
     types.Add<LocalScript>("LocalScript");
     types.Add<FPSDisplay>("FPSDisplay");
+    types.Add<PanelSwitch>("PanelSwitch");
     // Controls
     types.Add<ControlTypeScript>("ControlTypeScript");
     types.Add<ADSControl>("ADSControl");

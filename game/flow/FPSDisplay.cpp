@@ -9,7 +9,9 @@
 
 namespace hh {
 
-FPSDisplay::FPSDisplay() { SetTicks(kTickUpdate | kTickOverlay); }
+FPSDisplay::FPSDisplay() {
+    SetTicks(kTickUpdate | kTickOverlay);
+}
 
 void FPSDisplay::OnUpdate() {
     // Real frame time: a paused game still draws frames.
@@ -22,7 +24,8 @@ std::string FPSDisplay::FormatText(float smoothedSeconds) {
     double ms = std::round(static_cast<double>(smoothedSeconds) * 10000.0) / 10.0;
     char buffer[64];
     if (smoothedSeconds > 0.0f)
-        std::snprintf(buffer, sizeof buffer, "%.1f ms (%.0f fps)", ms, std::round(1.0 / static_cast<double>(smoothedSeconds)));
+        std::snprintf(buffer, sizeof buffer, "%.1f ms (%.0f fps)", ms,
+                      std::round(1.0 / static_cast<double>(smoothedSeconds)));
     else
         std::snprintf(buffer, sizeof buffer, "%.1f ms (\u221e fps)", ms);
     return buffer;

@@ -7,25 +7,39 @@ namespace hh {
 
 void LocalScript::OnEnable() {
     label.Reset(Object().GetComponent<Text>());
-    Invoke(0.0, [this] { UpdateLang(); }, kRefreshSeconds);
+    Invoke(
+        0.0, [this] { UpdateLang(); }, kRefreshSeconds);
 }
 
 // A disabled label that is enabled again starts one refresh, not a second.
-void LocalScript::OnDisable() { CancelInvokes(); }
+void LocalScript::OnDisable() {
+    CancelInvokes();
+}
 
 const std::string* LocalScript::TextFor(int language) const {
     switch (language) {
-        case 0: return &textLanguage0;
-        case 1: return &textLanguage1;
-        case 2: return &textLanguage2;
-        case 3: return &textLanguage3;
-        case 4: return &textLanguage4;
-        case 5: return &textLanguage5;
-        case 6: return &textLanguage6;
-        case 7: return &textLanguage7;
-        case 8: return &textLanguage8;
-        case 9: return &textLanguage9;
-        default: return nullptr;
+        case 0:
+            return &textLanguage0;
+        case 1:
+            return &textLanguage1;
+        case 2:
+            return &textLanguage2;
+        case 3:
+            return &textLanguage3;
+        case 4:
+            return &textLanguage4;
+        case 5:
+            return &textLanguage5;
+        case 6:
+            return &textLanguage6;
+        case 7:
+            return &textLanguage7;
+        case 8:
+            return &textLanguage8;
+        case 9:
+            return &textLanguage9;
+        default:
+            return nullptr;
     }
 }
 

@@ -4,7 +4,9 @@
 
 namespace hh {
 
-void Logo::OnStart() { WaitForMenu(); }
+void Logo::OnStart() {
+    WaitForMenu();
+}
 
 Sequence Logo::WaitForMenu() {
     // A frame count, so a slow first frame or a paused game cannot cut it short.

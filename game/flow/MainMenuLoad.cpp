@@ -8,8 +8,12 @@ void MainMenuLoad::OnCreate() {
     Invoke(kDelaySeconds, [this] { LoadMainMenu(); });
 }
 
-void MainMenuLoad::LoadMainMenu() { GetEngine().LoadScene("MainMenu"); }
+void MainMenuLoad::LoadMainMenu() {
+    GetEngine().LoadScene("MainMenu");
+}
 
-void MainMenuLoad::Register(TypeBuilder<MainMenuLoad>& t) { t.Method("LoadMainMenu", &MainMenuLoad::LoadMainMenu); }
+void MainMenuLoad::Register(TypeBuilder<MainMenuLoad>& t) {
+    t.Method("LoadMainMenu", &MainMenuLoad::LoadMainMenu);
+}
 
 }  // namespace hh

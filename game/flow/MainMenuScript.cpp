@@ -2,9 +2,9 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/OpenUrl.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/controls_ads/ADSControl.h"
-#include "game/flow/StoreLinks.h"
 
 namespace hh {
 
@@ -30,7 +30,9 @@ void SetShown(const Ref<SceneObject>& object, bool shown) {
 
 }  // namespace
 
-MainMenuScript::MainMenuScript() { SetTicks(kTickUpdate); }
+MainMenuScript::MainMenuScript() {
+    SetTicks(kTickUpdate);
+}
 
 void MainMenuScript::OnCreate() {
     Engine& engine = GetEngine();
@@ -85,7 +87,9 @@ void MainMenuScript::LoadLevel(int level) {
     GetEngine().LoadScene("Loading");
 }
 
-void MainMenuScript::OpenStartGameWindow() { SetShown(generalMenu, false); }
+void MainMenuScript::OpenStartGameWindow() {
+    SetShown(generalMenu, false);
+}
 
 void MainMenuScript::OpenGeneralMenu() {
     SetShown(generalMenu, true);
@@ -150,11 +154,17 @@ void MainMenuScript::ChooseSwContr() {
     ChangeContr();
 }
 
-void MainMenuScript::VoteApp() { OpenStoreLink(GetEngine(), StoreLink::GamePage); }
+void MainMenuScript::VoteApp() {
+    OpenUrl(GetEngine(), "storePageUrl");
+}
 
-void MainMenuScript::OtherApps() { OpenStoreLink(GetEngine(), StoreLink::OtherGamesPage); }
+void MainMenuScript::OtherApps() {
+    OpenUrl(GetEngine(), "otherGamesUrl");
+}
 
-void MainMenuScript::QuitGame() { GetEngine().RequestQuit(); }
+void MainMenuScript::QuitGame() {
+    GetEngine().RequestQuit();
+}
 
 void MainMenuScript::UnlockCompletedLevels() {
     int completed = GetEngine().Prefs().GetInt("CompletedLevels");

@@ -20,15 +20,15 @@ namespace hh {
 class MainMenuScript : public Component {
 public:
     // Set in the scene data (all but musicSource), in this order.
-    Ref<Slider> musicVolumeSlider;         // music volume 0..1 ("MusicVolume")
-    Ref<Toggle> muteMusicToggle;           // while on, holds the music slider at 0; off on every creation
-    Ref<SceneObject> optionsWindow;        // the options window
-    Ref<SceneObject> generalMenu;          // the first panel: play, options, links, quit
+    Ref<Slider> musicVolumeSlider;             // music volume 0..1 ("MusicVolume")
+    Ref<Toggle> muteMusicToggle;               // while on, holds the music slider at 0; off on every creation
+    Ref<SceneObject> optionsWindow;            // the options window
+    Ref<SceneObject> generalMenu;              // the first panel: play, options, links, quit
     std::vector<Ref<Button>> levelButtons;     // index 0 is level 1; at least 15
     std::vector<Ref<Button>> languageButtons;  // index = language index 0..9
-    Ref<AudioSource> musicSource;          // on this object, found on creation
-    Ref<Button> joystickButton;            // chooses joystick control
-    Ref<Button> swipeButton;               // chooses swipe control
+    Ref<AudioSource> musicSource;              // on this object, found on creation
+    Ref<Button> joystickButton;                // chooses joystick control
+    Ref<Button> swipeButton;                   // chooses swipe control
 
     /// The level the loading scene loads; 0 until first set; survives scene loads.
     static int selectedLevel;

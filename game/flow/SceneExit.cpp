@@ -5,7 +5,9 @@
 
 namespace hh {
 
-SceneExit::SceneExit() { SetTicks(kTickUpdate); }
+SceneExit::SceneExit() {
+    SetTicks(kTickUpdate);
+}
 
 void SceneExit::OnUpdate() {
     const Input* input = Input::Of(GetEngine());

@@ -4,10 +4,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/OpenUrl.h"
 #include "game/controls_ads/ADSControl.h"
 #include "game/controls_ads/ControlTypeScript.h"
 #include "game/flow/MainMenuScript.h"
-#include "game/flow/StoreLinks.h"
 #include "game/player/FirstPersonController.h"
 
 namespace hh {
@@ -35,14 +35,17 @@ void UIController::OnStart() {
     SceneObject* playerObject = engine.FindWithTag("Player");
     player.Reset(playerObject ? playerObject->GetComponent<FirstPersonController>() : nullptr);
     controlTypeScript.Reset(Object().GetComponent<ControlTypeScript>());
-    if (!player) Log::Warn("UIController: no object tagged \"Player\" with a FirstPersonController in this level");
-    if (!controlTypeScript) Log::Warn("UIController: no ControlTypeScript beside the interface on \"" + Object().Path() + "\"");
+    if (!player)
+        Log::Warn("UIController: no object tagged \"Player\" with a FirstPersonController in this level");
+    if (!controlTypeScript)
+        Log::Warn("UIController: no ControlTypeScript beside the interface on \"" + Object().Path() + "\"");
 
-    Invoke(kFirstCommercialDelay, [this] { Show(); }, kCommercialPeriod);
+    Invoke(
+        kFirstCommercialDelay, [this] { Show(); }, kCommercialPeriod);
 
-    for (const Ref<SceneObject>* o : {&optionsWindow, &tasksWindow, &helpWindow, &leaveHidingButton, &hideButton,
-                                      &eatButton, &gameOverPanel, &levelCompletePanel, &doorButton, &pickupNotice,
-                                      &keyIcon, &lockButton})
+    for (const Ref<SceneObject>* o :
+         {&optionsWindow, &tasksWindow, &helpWindow, &leaveHidingButton, &hideButton, &eatButton,
+          &gameOverPanel, &levelCompletePanel, &doorButton, &pickupNotice, &keyIcon, &lockButton})
         SetShown(*o, false);
     if (pickButton) pickButton->Object().SetActive(false);
     SetShown(activateButton, false);
@@ -130,11 +133,17 @@ void UIController::ContinueGame() {
     engine.LoadScene("Loading");
 }
 
-void UIController::RateAppLink() { OpenStoreLink(GetEngine(), StoreLink::GamePage); }
+void UIController::RateAppLink() {
+    OpenUrl(GetEngine(), "storePageUrl");
+}
 
-void UIController::ShowCommercial() { ADSControl::ShowSimpleAd(); }
+void UIController::ShowCommercial() {
+    ADSControl::ShowSimpleAd();
+}
 
-void UIController::Show() { InterstitialUnlessSwitchedOff(); }
+void UIController::Show() {
+    InterstitialUnlessSwitchedOff();
+}
 
 void UIController::Register(TypeBuilder<UIController>& t) {
     t.Field("sensitivitySlider", &UIController::sensitivitySlider)

@@ -59,7 +59,9 @@ Vec3 NormalizedOrZero(Vec3 v) {
 
 }  // namespace
 
-FirstPersonController::FirstPersonController() { SetTicks(kTickUpdate | kTickFixed); }
+FirstPersonController::FirstPersonController() {
+    SetTicks(kTickUpdate | kTickFixed);
+}
 
 std::optional<int> FirstPersonController::ParseLevelNumber(std::string_view sceneName) {
     int value = 0;
@@ -87,7 +89,8 @@ void FirstPersonController::OnStart() {
     // A scene that is not a level ("TestHouse", a test's own) keeps the number it has.
     if (auto level = ParseLevelNumber(engine.ActiveSceneName())) levelNumber = *level;
 
-    if (SceneObject* canvas = engine.FindByName("Canvas")) interfaceRef.Reset(canvas->GetComponent<UIController>());
+    if (SceneObject* canvas = engine.FindByName("Canvas"))
+        interfaceRef.Reset(canvas->GetComponent<UIController>());
     if (UIController* ui = interfaceRef.Get()) {
         staminaSlider = ui->staminaSlider;
         staminaBar = ui->staminaBar;
@@ -189,7 +192,8 @@ void FirstPersonController::OnUpdate() {
     LockTargeting();
     UpdateStamina(dt);
     if (mainCamera)
-        m_MouseLook.LookRotation(Object(), *mainCamera, LookHelper::ReadInput(GetEngine(), ControlTypeScript::controlType));
+        m_MouseLook.LookRotation(Object(), *mainCamera,
+                                 LookHelper::ReadInput(GetEngine(), ControlTypeScript::controlType));
     ReadButtons();
     CheckLanding();
     UpdateCarriedItem(dt);
@@ -217,7 +221,8 @@ LookRay FirstPersonController::ScreenCentreRay() const {
 std::optional<LookHit> FirstPersonController::Cast(float reach, uint32_t mask) {
     PhysicsSystem* physics = PhysicsSystem::Of(GetEngine());
     std::optional<RaycastHit> hit;
-    if (physics && mask != 0) hit = physics->Raycast(centreRay.origin, centreRay.direction, reach, mask, mover_.Get());
+    if (physics && mask != 0)
+        hit = physics->Raycast(centreRay.origin, centreRay.direction, reach, mask, mover_.Get());
     if (!hit) {
         lastHit = LookHit{};
         return std::nullopt;
@@ -350,7 +355,8 @@ void FirstPersonController::UpdateCarriedItem(float dt) {
         const float step = std::min(distance, kCarrySpeed * dt);
         item.SetPosition(at + (target - at) * (step / distance));
     }
-    item.SetRotation(glm::slerp(item.Rotation(), holdPoint->Rotation(), std::clamp(kCarrySpeed * dt, 0.0f, 1.0f)));
+    item.SetRotation(
+        glm::slerp(item.Rotation(), holdPoint->Rotation(), std::clamp(kCarrySpeed * dt, 0.0f, 1.0f)));
 }
 
 // ---- physics tick ----
@@ -380,7 +386,8 @@ void FirstPersonController::OnFixedUpdate() {
         // The ground under the player: walking follows its slope.
         const Vec3 centre = body.Position() + body.Rotation() * mover_->center;
         const uint32_t mask = AllButPlayer(engine) & ~OnlyLayer(engine, "Carried");
-        if (auto ground = physics->SphereCast(centre, mover_->radius, -kUp, 0.5f * mover_->height, mask, mover_.Get()))
+        if (auto ground =
+                physics->SphereCast(centre, mover_->radius, -kUp, 0.5f * mover_->height, mask, mover_.Get()))
             desired -= ground->normal * glm::dot(desired, ground->normal);
     }
     desired = NormalizedOrZero(desired);
@@ -494,7 +501,8 @@ void FirstPersonController::OnTriggerEnter(Collider& other) {
         if (ui) Show(ui->pickupNotice, true);
     }
     if (name == "ActivateObj" && !objectActivated && hasActivateItem && ui) Show(ui->activateButton, true);
-    if (name == "DisActivateObj" && !objectDeactivated && hasDeactivateItem && ui) Show(ui->deactivateButton, true);
+    if (name == "DisActivateObj" && !objectDeactivated && hasDeactivateItem && ui)
+        Show(ui->deactivateButton, true);
     if (name == "Home" && hasLoot && IsOneOf(levelNumber, {2, 7, 8, 9, 10, 14, 15})) {
         if (levelNumber == 15)
             FinalEscapeSequence();
@@ -525,9 +533,13 @@ void FirstPersonController::OnTriggerExit(Collider& other) {
 
 // ---- operations ----
 
-void FirstPersonController::RunButtonDown() { isRunning = true; }
+void FirstPersonController::RunButtonDown() {
+    isRunning = true;
+}
 
-void FirstPersonController::RunButtonUp() { isRunning = false; }
+void FirstPersonController::RunButtonUp() {
+    isRunning = false;
+}
 
 void FirstPersonController::ControlDoor() {
     if (DoorContrScript* door = targetDoor.Get()) {
@@ -647,8 +659,8 @@ void FirstPersonController::Hide() {
     place->ActivateHideCamera();
     isHiding = true;
     if (UIController* ui = interfaceRef.Get()) {
-        for (auto* c : {&ui->playControl1, &ui->playControl3, &ui->playControl2, &ui->playControl4, &ui->playControl7,
-                        &ui->playControl6})
+        for (auto* c : {&ui->playControl1, &ui->playControl3, &ui->playControl2, &ui->playControl4,
+                        &ui->playControl7, &ui->playControl6})
             Show(*c, false);
         Show(ui->leaveHidingButton, true);
         Show(ui->hideButton, false);
@@ -663,8 +675,8 @@ void FirstPersonController::UnHide() {
     isHiding = false;
     if (UIController* ui = interfaceRef.Get()) {
         Show(ui->leaveHidingButton, false);
-        for (auto* c : {&ui->playControl1, &ui->playControl3, &ui->playControl2, &ui->playControl4, &ui->playControl7,
-                        &ui->playControl6})
+        for (auto* c : {&ui->playControl1, &ui->playControl3, &ui->playControl2, &ui->playControl4,
+                        &ui->playControl7, &ui->playControl6})
             Show(*c, true);
     }
 }
@@ -681,7 +693,9 @@ void FirstPersonController::WinGame() {
         ShortWinSequence();
 }
 
-void FirstPersonController::GameOver() { CaughtSequence(); }
+void FirstPersonController::GameOver() {
+    CaughtSequence();
+}
 
 // ---- helpers ----
 
@@ -747,8 +761,8 @@ Sequence FirstPersonController::ActivationSequence() {
 Sequence FirstPersonController::FinalEscapeSequence() {
     Show(finalEscapeObject, true);
     if (UIController* ui = interfaceRef.Get())
-        for (auto* c : {&ui->playControl4, &ui->playControl5, &ui->playControl6, &ui->playControl1, &ui->playControl2,
-                        &ui->playControl3})
+        for (auto* c : {&ui->playControl4, &ui->playControl5, &ui->playControl6, &ui->playControl1,
+                        &ui->playControl2, &ui->playControl3})
             Show(*c, false);
     co_await WaitSeconds(kFinalEscapeDelay);
     WinGame();
@@ -757,8 +771,8 @@ Sequence FirstPersonController::FinalEscapeSequence() {
 Sequence FirstPersonController::CaughtSequence() {
     isCaught = true;
     if (UIController* ui = interfaceRef.Get())
-        for (auto* c : {&ui->playControl4, &ui->playControl5, &ui->playControl6, &ui->playControl7, &ui->playControl1,
-                        &ui->playControl2, &ui->playControl3})
+        for (auto* c : {&ui->playControl4, &ui->playControl5, &ui->playControl6, &ui->playControl7,
+                        &ui->playControl1, &ui->playControl2, &ui->playControl3})
             Show(*c, false);
     if (isCarrying) Show(heldItem, false);
     PlayOnce(caughtClip);

@@ -5,7 +5,9 @@
 
 namespace hh {
 
-void FovKick::Setup() { base_ = fieldOfView; }
+void FovKick::Setup() {
+    base_ = fieldOfView;
+}
 
 void FovKick::Update(float dt, bool kicked) {
     const float target = base_ + (kicked ? fovIncrease : 0.0f);

@@ -14,10 +14,10 @@ namespace hh {
 
 class FovKick {
 public:
-    float fieldOfView = 60.0f;     // degrees, vertical: what the player's camera shows now
-    float fovIncrease = 3.0f;      // degrees added while running
-    float timeToIncrease = 1.0f;   // seconds from the base view to the full kick
-    float timeToDecrease = 1.0f;   // seconds back
+    float fieldOfView = 60.0f;    // degrees, vertical: what the player's camera shows now
+    float fovIncrease = 3.0f;     // degrees added while running
+    float timeToIncrease = 1.0f;  // seconds from the base view to the full kick
+    float timeToDecrease = 1.0f;  // seconds back
 
     static constexpr auto Tuning() {
         return std::make_tuple(std::pair{"fieldOfView", &FovKick::fieldOfView},

@@ -8,7 +8,9 @@
 
 namespace hh {
 
-HidingCam::HidingCam() { SetTicks(kTickUpdate); }
+HidingCam::HidingCam() {
+    SetTicks(kTickUpdate);
+}
 
 void HidingCam::OnStart() {
     hideCameraObject.Reset(Object().Child(0));

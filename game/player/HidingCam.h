@@ -12,9 +12,9 @@ namespace hh {
 
 class HidingCam : public Component {
 public:
-    Ref<SceneObject> hideCameraObject;                  // the first child, taken and hidden on the first frame
-    Quat hideCameraRotation{1.0f, 0.0f, 0.0f, 0.0f};   // its accumulated local rotation
-    float lookSensitivity = 0.0f;                       // degrees per unit of look input: the stored "Sensitivity"
+    Ref<SceneObject> hideCameraObject;                // the first child, taken and hidden on the first frame
+    Quat hideCameraRotation{1.0f, 0.0f, 0.0f, 0.0f};  // its accumulated local rotation
+    float lookSensitivity = 0.0f;  // degrees per unit of look input: the stored "Sensitivity"
 
     HidingCam();
 

@@ -31,7 +31,8 @@ void LookHelper::LookRotation(SceneObject& body, SceneObject& camera, Vec2 input
 
     // A positive turn about the camera's right axis looks down, so input up lowers the pitch.
     float pitch = pitch_ - input.y * ySensitivity;
-    if (clampVerticalRotation) pitch = std::clamp(pitch, std::min(minimumX, maximumX), std::max(minimumX, maximumX));
+    if (clampVerticalRotation)
+        pitch = std::clamp(pitch, std::min(minimumX, maximumX), std::max(minimumX, maximumX));
     if (pitch != pitch_) {
         pitch_ = pitch;
         camera.SetLocalRotation(glm::normalize(cameraBase_ * glm::angleAxis(glm::radians(pitch_), kRight)));

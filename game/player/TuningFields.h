@@ -16,7 +16,9 @@
 namespace hh {
 
 template <class T>
-concept HasTuning = requires { T::Tuning(); };
+concept HasTuning = requires {
+    T::Tuning();
+};
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<HasTuning<T>>> {
@@ -24,8 +26,11 @@ struct FieldTraits<T, std::enable_if_t<HasTuning<T>>> {
 
     static Json ToJson(const T& v) {
         Json out = Json::object();
-        std::apply([&](const auto&... entry) { ((out[entry.first] = Traits(v, entry).ToJson(v.*(entry.second))), ...); },
-                   T::Tuning());
+        std::apply(
+            [&](const auto&... entry) {
+                ((out[entry.first] = Traits(v, entry).ToJson(v.*(entry.second))), ...);
+            },
+            T::Tuning());
         return out;
     }
 
@@ -37,7 +42,8 @@ struct FieldTraits<T, std::enable_if_t<HasTuning<T>>> {
             std::apply(
                 [&](const auto&... entry) {
                     ((!found && it.key() == entry.first
-                          ? (found = true, ok = Traits(next, entry).FromJson(it.value(), next.*(entry.second), ctx, err))
+                          ? (found = true,
+                             ok = Traits(next, entry).FromJson(it.value(), next.*(entry.second), ctx, err))
                           : false),
                      ...);
                 },
@@ -50,8 +56,11 @@ struct FieldTraits<T, std::enable_if_t<HasTuning<T>>> {
     }
 
     static void Copy(const T& s, T& d, const CopyMap& map) {
-        std::apply([&](const auto&... entry) { (Traits(s, entry).Copy(s.*(entry.second), d.*(entry.second), map), ...); },
-                   T::Tuning());
+        std::apply(
+            [&](const auto&... entry) {
+                (Traits(s, entry).Copy(s.*(entry.second), d.*(entry.second), map), ...);
+            },
+            T::Tuning());
     }
 
 private:
@@ -61,8 +70,11 @@ private:
     }
     static std::string Names() {
         std::string out;
-        std::apply([&](const auto&... entry) { ((out += (out.empty() ? "" : ", ") + std::string(entry.first)), ...); },
-                   T::Tuning());
+        std::apply(
+            [&](const auto&... entry) {
+                ((out += (out.empty() ? "" : ", ") + std::string(entry.first)), ...);
+            },
+            T::Tuning());
         return out;
     }
 };

@@ -4,7 +4,9 @@
 
 namespace hh {
 
-void DoorContrScript::OnStart() { animator.Reset(Object().GetComponent<Animator>()); }
+void DoorContrScript::OnStart() {
+    animator.Reset(Object().GetComponent<Animator>());
+}
 
 void DoorContrScript::OpenDoor() {
     if (animator) animator->SetBool("OpenDoor", true);

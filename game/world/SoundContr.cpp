@@ -17,9 +17,13 @@ void SoundContr::PlayClip(const AudioClipRef& clip) {
     if (!audioSource->IsPlaying()) audioSource->Play();
 }
 
-void SoundContr::PlayMusicSound() { PlayClip(musicClip); }
+void SoundContr::PlayMusicSound() {
+    PlayClip(musicClip);
+}
 
-void SoundContr::PlayCatchSound() { PlayClip(catchClip); }
+void SoundContr::PlayCatchSound() {
+    PlayClip(catchClip);
+}
 
 void SoundContr::Register(TypeBuilder<SoundContr>& t) {
     t.Field("audioSource", &SoundContr::audioSource)

@@ -82,7 +82,7 @@ TEST(ExecutableTest, PreferencesSurviveTwoRunsOfTheGame) {
 
 TEST(ExecutableTest, AutomationAnswersEveryLineAndSurvivesGarbage) {
     test::TempDir prefs;
-    auto r = RunGame("--headless --automation --prefs " + prefs.Path().string(), R"({"op":"step","frames":5}
+    auto r = RunGame("--headless --automation --scene Sandbox --prefs " + prefs.Path().string(), R"({"op":"step","frames":5}
 this is not json
 {"op":"find","tag":"Player"}
 {"op":"get","path":"Player","field":"position"}

@@ -72,8 +72,11 @@ TEST_F(FPSDisplayTest, TextRoundsMillisecondsToATenthAndTheRateToAWholeNumber) {
     struct Case {
         float seconds;
         const char* text;
-    } cases[] = {{1.0f / 60.0f, "16.7 ms (60 fps)"}, {0.0333333f, "33.3 ms (30 fps)"}, {0.25f, "250.0 ms (4 fps)"},
-                 {0.004f, "4.0 ms (250 fps)"},      {1.5f, "1500.0 ms (1 fps)"}};
+    } cases[] = {{1.0f / 60.0f, "16.7 ms (60 fps)"},
+                 {0.0333333f, "33.3 ms (30 fps)"},
+                 {0.25f, "250.0 ms (4 fps)"},
+                 {0.004f, "4.0 ms (250 fps)"},
+                 {1.5f, "1500.0 ms (1 fps)"}};
     for (const Case& c : cases) EXPECT_EQ(FPSDisplay::FormatText(c.seconds), c.text) << c.seconds;
 }
 

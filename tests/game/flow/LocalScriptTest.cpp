@@ -26,8 +26,8 @@ TEST_F(LocalScriptTest, ShowsTheTextOfTheStoredLanguage) {
     struct Case {
         int language;
         const char* text;
-    } cases[] = {{0, "t0"}, {1, "t1"}, {2, "t2"}, {3, "t3"}, {9, "t9"}, {10, "scene text"}, {12, "scene text"},
-                 {-1, "scene text"}};
+    } cases[] = {{0, "t0"}, {1, "t1"},          {2, "t2"},          {3, "t3"},
+                 {9, "t9"}, {10, "scene text"}, {12, "scene text"}, {-1, "scene text"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         Prefs().SetInt("Language", c.language);

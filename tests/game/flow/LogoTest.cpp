@@ -43,5 +43,17 @@ TEST_F(LogoTest, APausedGameStillCountsFrames) {
     EXPECT_EQ(Scene(), "MainMenu");
 }
 
+TEST_F(LogoTest, TheGamesLogoSceneStartsTheAdsAndReachesTheMenu) {
+    AddShipped("MainMenu");
+    LoadShipped("Logo");
+    te.Frames(180);
+    EXPECT_EQ(Scene(), "MainMenu");
+    SceneObject* ads = te->FindByName("Ads");
+    ASSERT_NE(ads, nullptr) << "the advertising controller outlives the logo";
+    EXPECT_TRUE(ads->IsPersistent());
+    EXPECT_TRUE(Ads().MobileAds().IsInitialized());
+    EXPECT_NE(te->FindComponent<MainMenuScript>(), nullptr);
+}
+
 }  // namespace
 }  // namespace hh::test

@@ -30,7 +30,7 @@ TEST_F(MenuButtonTest, AClickLoadsTheNamedScene) {
     AddEmpty("Credits");
     Load("Menu", kScene);
     te.Frames(1);
-    Tap(Vec2(640, 360));  // the button sits at the centre of the 1280×720 screen
+    Tap(Vec2(640, 360));         // the button sits at the centre of the 1280×720 screen
     EXPECT_EQ(Scene(), "Menu");  // the load happens at the end of the frame
     te.Frames(1);
     EXPECT_EQ(Scene(), "Credits");

@@ -12,7 +12,8 @@ TEST_F(PlayerEndingsTest, WinningOnlyEverRaisesTheStoredProgress) {
     struct Case {
         int stored, level, after;
     };
-    for (const Case& c : {Case{0, 1, 1}, Case{5, 3, 5}, Case{5, 6, 6}, Case{5, 5, 5}, Case{14, 15, 15}, Case{15, 2, 15}}) {
+    for (const Case& c :
+         {Case{0, 1, 1}, Case{5, 3, 5}, Case{5, 6, 6}, Case{5, 5, 5}, Case{14, 15, 15}, Case{15, 2, 15}}) {
         SCOPED_TRACE(std::to_string(c.stored) + " then level " + std::to_string(c.level));
         Prefs().SetInt("CompletedLevels", c.stored);
         Load(PlayerScene(), std::to_string(c.level));
@@ -91,7 +92,8 @@ TEST_F(PlayerEndingsTest, ACaughtPlayerStopsLosesTheControlsAndSeesTheGameOverPa
     player->GameOver();
     EXPECT_TRUE(player->isCaught);
     EXPECT_GT(Loudness(), 0.01f);  // the catch sting
-    for (const char* c : {"Controls", "TasksButton", "HelpButton", "Crosshair", "OptionsButton", "MapFrame", "ItemsBar"})
+    for (const char* c :
+         {"Controls", "TasksButton", "HelpButton", "Crosshair", "OptionsButton", "MapFrame", "ItemsBar"})
         EXPECT_FALSE(Shown(std::string("Canvas/") + c)) << c;
     EXPECT_FALSE(Shown("Player/MainCamera/Crate"));
     Axis("Vertical", 1.0f);

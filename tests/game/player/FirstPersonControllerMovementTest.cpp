@@ -107,11 +107,14 @@ TEST_F(PlayerMovementTest, ClimbsStairsAndWalksDownThemAgain) {
     std::string steps;
     for (int i = 0; i < 10; ++i) {
         const float top = 0.18f * static_cast<float>(i + 1);
-        steps += (i ? ", " : "") + std::string(R"({"name": "Step", "position": [0, )") + std::to_string(top / 2) +
-                 ", " + std::to_string(2.0f + 0.3f * static_cast<float>(i) + 0.15f) +
-                 R"(], "components": [{"type": "BoxCollider", "size": [1.2, )" + std::to_string(top) + R"(, 0.3]}]})";
+        steps += (i ? ", " : "") + std::string(R"({"name": "Step", "position": [0, )") +
+                 std::to_string(top / 2) + ", " +
+                 std::to_string(2.0f + 0.3f * static_cast<float>(i) + 0.15f) +
+                 R"(], "components": [{"type": "BoxCollider", "size": [1.2, )" + std::to_string(top) +
+                 R"(, 0.3]}]})";
     }
-    steps += R"(, {"name": "Landing", "position": [0, 0.9, 7.0], "components": [{"type": "BoxCollider", "size": [1.2, 1.8, 4]}]})";
+    steps +=
+        R"(, {"name": "Landing", "position": [0, 0.9, 7.0], "components": [{"type": "BoxCollider", "size": [1.2, 1.8, 4]}]})";
     Load(PlayerScene().Objects(steps));
     // The mover keeps to the steps: no landing (bob, thud) on the way up or down.
     bool landed = false;
@@ -157,8 +160,8 @@ TEST_F(PlayerMovementTest, JumpsLandsAndBobsTheCameraOnLanding) {
         Frames(1);
         lowestEye = std::min(lowestEye, Camera().LocalPosition().y);
     }
-    EXPECT_LT(lowestEye, eye - 0.02f);        // the landing bob dips the view...
-    EXPECT_GT(lowestEye, eye - 0.06f);        // ...by a few centimetres only
+    EXPECT_LT(lowestEye, eye - 0.02f);                    // the landing bob dips the view...
+    EXPECT_GT(lowestEye, eye - 0.06f);                    // ...by a few centimetres only
     EXPECT_NEAR(Camera().LocalPosition().y, eye, 1e-4f);  // and comes back
 }
 

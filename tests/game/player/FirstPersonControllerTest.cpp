@@ -118,7 +118,8 @@ TEST_F(FirstPersonControllerTest, RunningDrainsStaminaAndShowsTheBar) {
     EXPECT_NEAR(player->staminaCurrent, 100.0f - 25.0f / 60.0f - 58.0f * 16.0f / 60.0f, 0.01f);
     EXPECT_TRUE(Shown("Canvas/StaminaBar"));
     // The bar shows last frame's stamina as a fraction.
-    EXPECT_NEAR(Get<Slider>("Canvas/StaminaBar/StaminaSlider")->Value(), player->staminaCurrent / 100.0f, 0.01f);
+    EXPECT_NEAR(Get<Slider>("Canvas/StaminaBar/StaminaSlider")->Value(), player->staminaCurrent / 100.0f,
+                0.01f);
 }
 
 TEST_F(FirstPersonControllerTest, StaminaRecoversToItsMaximumAndTheBarHides) {

@@ -13,7 +13,8 @@ namespace {
 /// A trigger volume across the way 1.5 m ahead of the player.
 std::string Zone(const std::string& name, const std::string& tag = "Untagged", float z = 1.5f) {
     return R"({"name": ")" + name + R"(", "tag": ")" + tag + R"(", "layer": "Zone", "position": [0, 0.9, )" +
-           std::to_string(z) + R"(], "components": [{"type": "BoxCollider", "size": [1.5, 1.8, 0.4], "isTrigger": true}]})";
+           std::to_string(z) +
+           R"(], "components": [{"type": "BoxCollider", "size": [1.5, 1.8, 0.4], "isTrigger": true}]})";
 }
 
 class PlayerZonesTest : public PlayerFixture {
@@ -47,8 +48,10 @@ TEST_F(PlayerZonesTest, EachPickUpIsTakenShownAndRemovedAfterItsDelay) {
     };
     const Case cases[] = {
         {"Key", 0.3, [](FirstPersonController& p) { return p.hasKey; }, "Canvas/ItemsBar/KeyIcon"},
-        {"ItemForActivate", 0.4, [](FirstPersonController& p) { return p.hasActivateItem; }, "Canvas/PickupNotice"},
-        {"ItemForDisactivate", 0.4, [](FirstPersonController& p) { return p.hasDeactivateItem; }, "Canvas/PickupNotice"},
+        {"ItemForActivate", 0.4, [](FirstPersonController& p) { return p.hasActivateItem; },
+         "Canvas/PickupNotice"},
+        {"ItemForDisactivate", 0.4, [](FirstPersonController& p) { return p.hasDeactivateItem; },
+         "Canvas/PickupNotice"},
         {"Loot", 0.4, [](FirstPersonController& p) { return p.hasLoot; }, "Canvas/PickupNotice"},
     };
     for (const Case& c : cases) {
@@ -105,7 +108,8 @@ TEST_F(PlayerZonesTest, HomeWinsOnlyOnItsLevelsAndOnlyWithTheLoot) {
                               Zone("Home", "Untagged", 2.0f) + R"(, {"name": "Car", "active": false})"),
                  std::to_string(level));
             Walk(1.5);
-            const bool home = loot && (level == 2 || (level >= 7 && level <= 10) || level == 14 || level == 15);
+            const bool home =
+                loot && (level == 2 || (level >= 7 && level <= 10) || level == 14 || level == 15);
             if (level == 15) {
                 EXPECT_EQ(Shown("Car"), home);  // the last level's closing sequence first
                 EXPECT_FALSE(player->isLevelWon);
@@ -125,7 +129,8 @@ TEST_F(PlayerZonesTest, TheLastLevelsClosingSequenceHidesAllButTheItemsBarThenWi
          "15");
     Walk(1.5);
     ASSERT_TRUE(Shown("Car"));
-    for (const char* hidden : {"Controls", "TasksButton", "HelpButton", "Crosshair", "OptionsButton", "MapFrame"})
+    for (const char* hidden :
+         {"Controls", "TasksButton", "HelpButton", "Crosshair", "OptionsButton", "MapFrame"})
         EXPECT_FALSE(Shown(std::string("Canvas/") + hidden)) << hidden;
     EXPECT_TRUE(Shown("Canvas/ItemsBar"));
     Run(9.9);
@@ -189,7 +194,8 @@ class PlayerHidingTest : public PlayerZonesTest {
 protected:
     // A bed whose zone the player walks into 1.5 m ahead; the bed frame off to the side.
     void LoadBed() { Load(PlayerScene().Objects(R"({"prefab": "bed", "position": [0.8, 0.9, 1.6]})")); }
-    const char* kShownWhilePlaying[6] = {"Controls", "TasksButton", "HelpButton", "Crosshair", "ItemsBar", "MapFrame"};
+    const char* kShownWhilePlaying[6] = {"Controls",  "TasksButton", "HelpButton",
+                                         "Crosshair", "ItemsBar",    "MapFrame"};
 };
 
 TEST_F(PlayerHidingTest, TheBedOffersTheHideButtonInsideItsZoneOnly) {

@@ -30,8 +30,8 @@ TEST_F(HidingCamTest, TheFirstFrameTakesTheFirstChildAndHidesIt) {
     LoadBed();
     EXPECT_EQ(bed->hideCameraObject.Get(), view);
     EXPECT_FALSE(view->ActiveSelf());
-    EXPECT_LT(glm::length(Vec4(bed->hideCameraRotation.x, bed->hideCameraRotation.y, bed->hideCameraRotation.z,
-                               bed->hideCameraRotation.w) -
+    EXPECT_LT(glm::length(Vec4(bed->hideCameraRotation.x, bed->hideCameraRotation.y,
+                               bed->hideCameraRotation.z, bed->hideCameraRotation.w) -
                           Vec4(start.x, start.y, start.z, start.w)),
               1e-5f);
 }

@@ -101,7 +101,10 @@ protected:
         return ::testing::AssertionFailure() << r.dump();
     }
     void Axis(const std::string& name, std::optional<float> value, const std::string& manager = "virtual") {
-        Json r = Ask({{"op", "axis"}, {"name", name}, {"value", value ? Json(*value) : Json(nullptr)}, {"manager", manager}});
+        Json r = Ask({{"op", "axis"},
+                      {"name", name},
+                      {"value", value ? Json(*value) : Json(nullptr)},
+                      {"manager", manager}});
         ASSERT_EQ(r["ok"], true) << r.dump();
     }
     void Button(const std::string& name, bool down) {

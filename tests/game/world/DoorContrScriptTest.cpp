@@ -15,7 +15,8 @@ protected:
     void LoadDoor(const char* prefab) {
         te.LoadText("t", std::string(R"({"objects": [
             {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
-            {"prefab": ")") + prefab + R"(", "name": "D", "position": [2, 0, 3]}]})");
+            {"prefab": ")") + prefab +
+                             R"(", "name": "D", "position": [2, 0, 3]}]})");
         Frames(1);
         door = Get<DoorContrScript>("D/Leaf");
         leaf = Obj("D/Leaf");

@@ -48,7 +48,7 @@ TEST_F(LockControlTest, OpeningUnlocksTheDoorAndDropsThePadlock) {
     EXPECT_EQ(padlock->Tag(), "Untagged");
     EXPECT_FALSE(lock->lockBody->isKinematic);
     Run(1.0);
-    EXPECT_LT(padlock->Position().y, 0.2f);  // on the floor
+    EXPECT_LT(padlock->Position().y, 0.2f);                                      // on the floor
     EXPECT_NEAR(ToEulerDegrees(Obj("D/Leaf")->LocalRotation()).y, 0.0f, 1e-3f);  // the door stays shut
 }
 
@@ -66,7 +66,9 @@ TEST_F(LockControlTest, ThePadlockIsGone4Point7SecondsLaterWithItsChildren) {
 }
 
 TEST_F(LockControlTest, APadlockOnTheDoorsOwnObjectFindsThatDoor) {
-    te.LoadText("t", R"({"objects": [{"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]}, {"name": "Gate", "tag": "Door", "components": [
+    te.LoadText(
+        "t",
+        R"({"objects": [{"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]}, {"name": "Gate", "tag": "Door", "components": [
         {"type": "BoxCollider"}, {"type": "DoorContrScript", "isUnlocked": false},
         {"type": "LockControl"}],
       "children": [{"name": "Inner", "components": [{"type": "DoorContrScript"}]}]}]})");
@@ -78,7 +80,9 @@ TEST_F(LockControlTest, APadlockOnTheDoorsOwnObjectFindsThatDoor) {
 }
 
 TEST_F(LockControlTest, APadlockWithoutADoorStillDrops) {
-    te.LoadText("t", R"({"objects": [{"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]}, {"name": "Hook", "children": [{"name": "Padlock", "tag": "Lock",
+    te.LoadText(
+        "t",
+        R"({"objects": [{"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]}, {"name": "Hook", "children": [{"name": "Padlock", "tag": "Lock",
         "position": [0, 2, 0], "components": [{"type": "BoxCollider", "size": [0.1, 0.1, 0.1]},
         {"type": "Rigidbody", "isKinematic": true}, {"type": "LockControl"}]}]}]})");
     Frames(1);

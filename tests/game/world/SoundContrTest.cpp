@@ -14,7 +14,8 @@ protected:
     // "pick" (0.4 s) and "throw" (0.55 s) stand in for the music: short clips end soon.
     void LoadMusic(bool loop = false) {
         te.LoadText("t", std::string(R"({"objects": [{"name": "Music", "components": [
-            {"type": "AudioSource", "loop": )") + (loop ? "true" : "false") + R"(},
+            {"type": "AudioSource", "loop": )") +
+                             (loop ? "true" : "false") + R"(},
             {"type": "SoundContr", "musicClip": "pick", "catchClip": "throw"}]}]})");
         music = Get<SoundContr>("Music");
         source = Get<AudioSource>("Music");
