@@ -14,6 +14,8 @@ void CurFloorScript::OnTriggerEnter(Collider& other) {
     if (who.CompareTag("Player")) MinimapCameraScript::playerFloor = floorNumber;
 }
 
-void CurFloorScript::Register(TypeBuilder<CurFloorScript>& t) { t.Field("floorNumber", &CurFloorScript::floorNumber); }
+void CurFloorScript::Register(TypeBuilder<CurFloorScript>& t) {
+    t.Field("floorNumber", &CurFloorScript::floorNumber);
+}
 
 }  // namespace hh

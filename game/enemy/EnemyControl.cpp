@@ -10,7 +10,9 @@
 
 namespace hh {
 
-EnemyControl::EnemyControl() { SetTicks(kTickUpdate | kTickLate); }
+EnemyControl::EnemyControl() {
+    SetTicks(kTickUpdate | kTickLate);
+}
 
 void EnemyControl::OnCreate() {
     // The player's floor is held class-wide; a level starts on floor 1 even
@@ -38,7 +40,9 @@ void EnemyControl::OnUpdate() {
     LookAndChase();
 }
 
-void EnemyControl::OnLateUpdate() { UpdateFloorMarkers(); }
+void EnemyControl::OnLateUpdate() {
+    UpdateFloorMarkers();
+}
 
 void EnemyControl::OnDisable() {
     // Hiding or destroying the enemy's object ends its sequences before their

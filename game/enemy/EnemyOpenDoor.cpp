@@ -5,7 +5,9 @@
 
 namespace hh {
 
-void EnemyOpenDoor::OnStart() { triggerDoor.Reset(Object().GetComponentInChildren<DoorContrScript>()); }
+void EnemyOpenDoor::OnStart() {
+    triggerDoor.Reset(Object().GetComponentInChildren<DoorContrScript>());
+}
 
 void EnemyOpenDoor::OnTriggerEnter(Collider& other) {
     if (other.Object().CompareTag("Enemy") && triggerDoor) triggerDoor->OpenDoor();
@@ -15,6 +17,8 @@ void EnemyOpenDoor::OnTriggerExit(Collider& other) {
     if (other.Object().CompareTag("Enemy") && triggerDoor) triggerDoor->CloseDoor();
 }
 
-void EnemyOpenDoor::Register(TypeBuilder<EnemyOpenDoor>& t) { t.Field("triggerDoor", &EnemyOpenDoor::triggerDoor); }
+void EnemyOpenDoor::Register(TypeBuilder<EnemyOpenDoor>& t) {
+    t.Field("triggerDoor", &EnemyOpenDoor::triggerDoor);
+}
 
 }  // namespace hh

@@ -5,7 +5,9 @@
 
 namespace hh {
 
-MinimapCameraScript::MinimapCameraScript() { SetTicks(kTickLate); }
+MinimapCameraScript::MinimapCameraScript() {
+    SetTicks(kTickLate);
+}
 
 void MinimapCameraScript::OnCreate() {
     // A class-wide value outlives the level it was set in: each level starts
@@ -13,7 +15,9 @@ void MinimapCameraScript::OnCreate() {
     playerFloor = 1;
 }
 
-void MinimapCameraScript::OnStart() { followTarget.Reset(GetEngine().FindByName("Player")); }
+void MinimapCameraScript::OnStart() {
+    followTarget.Reset(GetEngine().FindByName("Player"));
+}
 
 void MinimapCameraScript::OnLateUpdate() {
     if (!followTarget) return;

@@ -37,18 +37,19 @@ std::string HouseWithEnemy(Vec3 playerAt, float playerYaw, Vec3 enemyAt, float e
             o["overrides"] = rig["overrides"];
             for (Json& c : rig["components"]) o["components"].push_back(c);
         }
-    for (const std::string& extra : std::vector<std::string>{
-             Marker("HallNorth", Vec3(1.5f, 0, 8.5f)),
-             Marker("HallSouth", Vec3(6, 0, 1)),
-             Marker("Kitchen", Vec3(-3.5f, 0, 1.5f)),
-             Marker("Bedroom", Vec3(6.5f, 0, 13)),
-             Marker("Gallery", Vec3(2, 3, 6)),
-             FloorTrigger("GroundFloor", 1, Vec3(-5, 0, 0), Vec3(8, 2.4f, 14)),
-             FloorTrigger("UpperFloor", 2, Vec3(0, 3, 0), Vec3(8, 5.5f, 14)),
-             R"({"name": "MinimapCamera", "rotation": [90, 0, 0], "components": [{"type": "MinimapCameraScript"}]})",
-             Enemy(enemyAt, enemyYaw,
-                   R"("patrolPoints": ["HallNorth", "HallSouth", "Kitchen", "Bedroom", "Gallery"])"),
-         })
+    for (
+        const std::string& extra : std::vector<std::string>{
+            Marker("HallNorth", Vec3(1.5f, 0, 8.5f)),
+            Marker("HallSouth", Vec3(6, 0, 1)),
+            Marker("Kitchen", Vec3(-3.5f, 0, 1.5f)),
+            Marker("Bedroom", Vec3(6.5f, 0, 13)),
+            Marker("Gallery", Vec3(2, 3, 6)),
+            FloorTrigger("GroundFloor", 1, Vec3(-5, 0, 0), Vec3(8, 2.4f, 14)),
+            FloorTrigger("UpperFloor", 2, Vec3(0, 3, 0), Vec3(8, 5.5f, 14)),
+            R"({"name": "MinimapCamera", "rotation": [90, 0, 0], "components": [{"type": "MinimapCameraScript"}]})",
+            Enemy(enemyAt, enemyYaw,
+                  R"("patrolPoints": ["HallNorth", "HallSouth", "Kitchen", "Bedroom", "Gallery"])"),
+        })
         objects.push_back(Json::parse(extra));
     return scene.dump();
 }
@@ -132,7 +133,9 @@ TEST_P(EnemyControlHouseTest, APlayerWhoHidesWhenChasedIsNeverCaught) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EnemyControlHouseTest, ::testing::Values(1u, 7u, 42u),
-                         [](const ::testing::TestParamInfo<uint64_t>& i) { return "seed" + std::to_string(i.param); });
+                         [](const ::testing::TestParamInfo<uint64_t>& i) {
+                             return "seed" + std::to_string(i.param);
+                         });
 
 }  // namespace
 }  // namespace hh::enemytest

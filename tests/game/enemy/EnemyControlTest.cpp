@@ -58,7 +58,8 @@ TEST_F(EnemyPatrolTest, ArrivalStartsOneWaitOfARandomLengthThenTheNextPointIsDra
     for (int visit = 0; visit < 4; ++visit) {
         ASSERT_TRUE(RunUntil([&] { return enemy->isWaiting; }, 20.0)) << "visit " << visit;
         EXPECT_EQ(enemy->patrolIndex, target);
-        EXPECT_LT(glm::distance(enemyObject->Position(), points[static_cast<size_t>(target)]->Position()), 0.51f);
+        EXPECT_LT(glm::distance(enemyObject->Position(), points[static_cast<size_t>(target)]->Position()),
+                  0.51f);
         EXPECT_FLOAT_EQ(enemyObject->GetComponent<Animator>()->GetFloat("WalkSpeed"), 0.0f);
         const double began = Now();
         const float wait = draws.Range(1.1f, 5.2f);
@@ -139,8 +140,7 @@ protected:
     void PlaceAround(float angle, float distance, std::vector<std::string> more = {},
                      const std::string& enemyFields = "") {
         const float a = glm::radians(angle);
-        std::vector<std::string> objects{Ground(80, 80),
-                                         Enemy(Vec3(0, 0, 0), 0, enemyFields),
+        std::vector<std::string> objects{Ground(80, 80), Enemy(Vec3(0, 0, 0), 0, enemyFields),
                                          Player(Vec3(distance * std::sin(a), 0, distance * std::cos(a)))};
         for (auto& m : more) objects.push_back(m);
         Load(objects);
@@ -165,22 +165,22 @@ TEST_P(EnemySightAngleTest, ThePlayerIsSeenOutsideTheBlindConeBehind) {
     EXPECT_FLOAT_EQ(agent->speed, c.seen ? 5.0f : 2.0f) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Angles, EnemySightAngleTest,
-    ::testing::Values(SightCase{"straight ahead", 0, 8, true}, SightCase{"to the side", 90, 8, true},
-                      SightCase{"well behind the shoulder", 150, 8, true},
-                      SightCase{"just outside the blind cone", 158, 8, true},
-                      SightCase{"just inside the blind cone", 164, 8, false},
-                      SightCase{"straight behind", 180, 8, false},
-                      SightCase{"straight behind, close", 180, 1.0f, false},
-                      SightCase{"inside the cone, touching", 170, 0.85f, false},
-                      SightCase{"beyond the sight distance", 0, 33, false}),
-    [](const ::testing::TestParamInfo<SightCase>& i) {
-        std::string n = i.param.what;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Angles, EnemySightAngleTest,
+                         ::testing::Values(SightCase{"straight ahead", 0, 8, true},
+                                           SightCase{"to the side", 90, 8, true},
+                                           SightCase{"well behind the shoulder", 150, 8, true},
+                                           SightCase{"just outside the blind cone", 158, 8, true},
+                                           SightCase{"just inside the blind cone", 164, 8, false},
+                                           SightCase{"straight behind", 180, 8, false},
+                                           SightCase{"straight behind, close", 180, 1.0f, false},
+                                           SightCase{"inside the cone, touching", 170, 0.85f, false},
+                                           SightCase{"beyond the sight distance", 0, 33, false}),
+                         [](const ::testing::TestParamInfo<SightCase>& i) {
+                             std::string n = i.param.what;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
 
 TEST_F(EnemySightTest, AWallBetweenHidesThePlayer) {
     PlaceAround(0, 10, {Box("Wall", Vec3(0, 1.5f, 5), Vec3(4, 3, 0.2f))});
@@ -226,29 +226,31 @@ TEST_P(EnemySightMaskTest, EachRayIgnoresTheLayersOfItsOwnMask) {
     const MaskCase& c = GetParam();
     std::vector<std::string> more;
     if (c.wallBetween) more.push_back(Box("Wall", Vec3(0, 1.5f, 5), Vec3(4, 3, 0.2f), "Furniture"));
-    PlaceAround(0, 10, more,
-                std::string(R"("firstSightMask": )") + c.firstMask + R"(, "secondSightMask": )" + c.secondMask);
+    PlaceAround(
+        0, 10, more,
+        std::string(R"("firstSightMask": )") + c.firstMask + R"(, "secondSightMask": )" + c.secondMask);
     agent->SetSpeed(3.3f);  // a value the enemy itself never sets
     Step();
     EXPECT_EQ(enemy->isChasing, c.seen) << c.what;
     EXPECT_FLOAT_EQ(agent->speed, c.seen ? 5.0f : c.speedReset ? 2.0f : 3.3f) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Masks, EnemySightMaskTest,
-    ::testing::Values(
-        // Open ground beyond the player: a ray through him hits nothing at all.
-        MaskCase{"first ray passes the player and meets nothing", R"(["Enemy", "Player"])", R"(["Enemy"])", false,
-                 false, false},
-        MaskCase{"second ray passes the player and meets nothing", R"(["Enemy"])", R"(["Enemy", "Player"])", false,
-                 false, false},
-        MaskCase{"first ray ignores the wall, the second stops at it", R"(["Enemy", "Furniture"])", R"(["Enemy"])",
-                 true, false, true},
-        MaskCase{"the second ray sees through the wall the first ray stops at", R"(["Enemy"])",
-                 R"(["Enemy", "Furniture"])", true, true, false},
-        MaskCase{"both see through the wall", R"(["Enemy", "Furniture"])", R"(["Enemy", "Furniture"])", true, true,
-                 false}),
-    [](const ::testing::TestParamInfo<MaskCase>& i) { return "case" + std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(Masks, EnemySightMaskTest,
+                         ::testing::Values(
+                             // Open ground beyond the player: a ray through him hits nothing at all.
+                             MaskCase{"first ray passes the player and meets nothing",
+                                      R"(["Enemy", "Player"])", R"(["Enemy"])", false, false, false},
+                             MaskCase{"second ray passes the player and meets nothing", R"(["Enemy"])",
+                                      R"(["Enemy", "Player"])", false, false, false},
+                             MaskCase{"first ray ignores the wall, the second stops at it",
+                                      R"(["Enemy", "Furniture"])", R"(["Enemy"])", true, false, true},
+                             MaskCase{"the second ray sees through the wall the first ray stops at",
+                                      R"(["Enemy"])", R"(["Enemy", "Furniture"])", true, true, false},
+                             MaskCase{"both see through the wall", R"(["Enemy", "Furniture"])",
+                                      R"(["Enemy", "Furniture"])", true, true, false}),
+                         [](const ::testing::TestParamInfo<MaskCase>& i) {
+                             return "case" + std::to_string(i.index);
+                         });
 
 // ---------------------------------------------------------------- chase
 
@@ -413,7 +415,8 @@ class EnemyStunTest : public EnemyChaseTest {
 protected:
     // A box that flies at the enemy's chest from `ahead` metres in front of it.
     static std::string Item(const std::string& name, const std::string& tag, bool gravity) {
-        return R"({"name": ")" + name + R"(", "tag": ")" + tag + R"(", "layer": "Pick", "position": [0, -10, 0],
+        return R"({"name": ")" + name + R"(", "tag": ")" + tag +
+               R"(", "layer": "Pick", "position": [0, -10, 0],
                    "components": [{"type": "BoxCollider", "size": [0.2, 0.2, 0.2]},
                                   {"type": "Rigidbody", "mass": 0.5, "useGravity": )" +
                std::string(gravity ? "true" : "false") + "}]}";
@@ -459,11 +462,13 @@ INSTANTIATE_TEST_SUITE_P(Throws, EnemyThrowTest,
                                            ThrowCase{"carried (gravity off)", "Pick", false, 6.0f, false},
                                            ThrowCase{"tossed gently", "Pick", true, 1.5f, false},
                                            ThrowCase{"not an item", "Untagged", true, 6.0f, false}),
-                         [](const ::testing::TestParamInfo<ThrowCase>& i) { return "case" + std::to_string(i.index); });
+                         [](const ::testing::TestParamInfo<ThrowCase>& i) {
+                             return "case" + std::to_string(i.index);
+                         });
 
 TEST_F(EnemyStunTest, ASecondHitDuringAStunNeitherExtendsNorRestartsIt) {
-    Load({Ground(), Marker("P0", Vec3(0, 0, 6)), Enemy(Vec3(0, 0, 0), 0),
-          Item("First", "Pick", true), Item("Second", "Pick", true)});
+    Load({Ground(), Marker("P0", Vec3(0, 0, 6)), Enemy(Vec3(0, 0, 0), 0), Item("First", "Pick", true),
+          Item("Second", "Pick", true)});
     Step();
     Throw("First", 6.0f);
     ASSERT_TRUE(RunUntil([&] { return enemy->isDizzy; }, 0.5));

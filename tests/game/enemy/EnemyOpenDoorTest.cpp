@@ -11,8 +11,8 @@ namespace {
 
 // A wall across the floor at z = 0 with a 1 m doorway at x = 0 and a door in it.
 std::vector<std::string> DoorWall(bool locked) {
-    return {Box("WallL", Vec3(-5.5f, 1.5f, 0), Vec3(10, 3, 0.2f)), Box("WallR", Vec3(5.5f, 1.5f, 0), Vec3(10, 3, 0.2f)),
-            Door("Door", Vec3(0, 0, 0), 0, locked)};
+    return {Box("WallL", Vec3(-5.5f, 1.5f, 0), Vec3(10, 3, 0.2f)),
+            Box("WallR", Vec3(5.5f, 1.5f, 0), Vec3(10, 3, 0.2f)), Door("Door", Vec3(0, 0, 0), 0, locked)};
 }
 
 class EnemyOpenDoorTest : public EnemyTest {

@@ -22,7 +22,9 @@ inline std::string Num(float v) {
     std::string s = std::to_string(v);
     return s;
 }
-inline std::string V3(Vec3 v) { return "[" + Num(v.x) + ", " + Num(v.y) + ", " + Num(v.z) + "]"; }
+inline std::string V3(Vec3 v) {
+    return "[" + Num(v.x) + ", " + Num(v.y) + ", " + Num(v.z) + "]";
+}
 
 /// A static box (a wall, a floor slab) centred at `at`.
 inline std::string Box(const std::string& name, Vec3 at, Vec3 size, const std::string& layer = "Default") {
@@ -31,7 +33,9 @@ inline std::string Box(const std::string& name, Vec3 at, Vec3 size, const std::s
 }
 
 /// A floor slab with its top at y = 0, `w` by `d` metres, centred on the origin.
-inline std::string Ground(float w = 40.0f, float d = 40.0f) { return Box("Ground", Vec3(0, -0.1f, 0), Vec3(w, 0.2f, d)); }
+inline std::string Ground(float w = 40.0f, float d = 40.0f) {
+    return Box("Ground", Vec3(0, -0.1f, 0), Vec3(w, 0.2f, d));
+}
 
 /// A trigger volume with a CurFloorScript for floor `floor`, spanning `min`..`max`.
 inline std::string FloorTrigger(const std::string& name, int floor, Vec3 min, Vec3 max) {
@@ -48,7 +52,8 @@ inline std::vector<std::string> TwoFloors() {
                                Box("Upper", Vec3(6, 3.1f, 0), Vec3(8, 0.2f, 16))};
     for (int i = 0; i < 16; ++i) {
         const float x0 = -2.48f + 0.28f * static_cast<float>(i), h = 0.2f * static_cast<float>(i + 1);
-        v.push_back(Box("Step" + std::to_string(i), Vec3(x0 + 0.14f, h * 0.5f, -6.75f), Vec3(0.28f, h, 1.5f)));
+        v.push_back(
+            Box("Step" + std::to_string(i), Vec3(x0 + 0.14f, h * 0.5f, -6.75f), Vec3(0.28f, h, 1.5f)));
     }
     return v;
 }
@@ -69,7 +74,8 @@ inline std::string Marker(const std::string& name, Vec3 at) {
 /// The enemy prefab at `at` facing `yaw` degrees (0 faces +z); `fields` are
 /// more EnemyControl fields, e.g. R"("patrolPoints": ["P0"])".
 inline std::string Enemy(Vec3 at, float yaw = 0.0f, const std::string& fields = "") {
-    std::string s = R"({"prefab": "enemy", "position": )" + V3(at) + R"(, "rotation": [0, )" + Num(yaw) + R"(, 0])";
+    std::string s =
+        R"({"prefab": "enemy", "position": )" + V3(at) + R"(, "rotation": [0, )" + Num(yaw) + R"(, 0])";
     if (!fields.empty()) s += R"(, "components": [{"type": "EnemyControl", )" + fields + "}]";
     return s + "}";
 }
@@ -89,8 +95,8 @@ inline std::string Player(Vec3 at, float yaw = 0.0f) {
 
 /// The player exactly as the shipped prefab places him (origin 0.9 m up).
 inline std::string StockPlayer(Vec3 at, float yaw = 0.0f) {
-    return R"({"prefab": "player", "position": )" + V3(at + Vec3(0, 0.9f, 0)) + R"(, "rotation": [0, )" + Num(yaw) +
-           ", 0]}";
+    return R"({"prefab": "player", "position": )" + V3(at + Vec3(0, 0.9f, 0)) + R"(, "rotation": [0, )" +
+           Num(yaw) + ", 0]}";
 }
 
 /// A whole scene: the objects joined, navigation baked over everything but
