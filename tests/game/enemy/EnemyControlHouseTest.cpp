@@ -137,5 +137,29 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EnemyControlHouseTest, ::testing::Values(1u, 7u,
                              return "seed" + std::to_string(i.param);
                          });
 
+// The enemy draws its waits, next points and stuns from the engine's seeded
+// random source: the same seed repeats the same hunt, frame for frame.
+TEST(EnemyControlHouseSeedTest, TheSameSeedRepeatsTheSameHunt) {
+    auto hunt = [](uint64_t seed) {
+        test::TestEngineOptions o;
+        o.seed = seed;
+        o.contentDir = test::ContentDir();
+        o.installSystems = true;
+        test::TestEngine te(o);
+        RegisterGameTypes(te->Types());
+        te.LoadText("TestHouse", HouseWithEnemy(Vec3(-4.4f, 0, 5.4f), 135, Vec3(6, 0, 12.5f), 180));
+        SceneObject* enemy = te->FindWithTag("Enemy");
+        std::vector<Vec3> track;
+        for (int i = 0; i < 60 * 40; ++i) {
+            te.Frames(1);
+            if (i % 30 == 0) track.push_back(enemy->Position());
+        }
+        return track;
+    };
+    const std::vector<Vec3> first = hunt(7);
+    EXPECT_EQ(hunt(7), first);
+    EXPECT_NE(hunt(1), first);
+}
+
 }  // namespace
 }  // namespace hh::enemytest
