@@ -4,6 +4,10 @@
 #include "engine/platform/AutomationOps.h"
 #include "game/controls_ads/ADSControl.h"
 #include "game/controls_ads/ControlTypeScript.h"
+#include "game/enemy/CurFloorScript.h"
+#include "game/enemy/EnemyControl.h"
+#include "game/enemy/EnemyOpenDoor.h"
+#include "game/enemy/MinimapCameraScript.h"
 #include "game/flow/FPSDisplay.h"
 #include "game/flow/LoadGame.h"
 #include "game/flow/LocalScript.h"
@@ -29,6 +33,11 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.Add<DoorContrScript>("DoorContrScript");
     types.Add<LockControl>("LockControl");
     types.Add<SoundContr>("SoundContr");
+    // Enemy
+    types.Add<EnemyControl>("EnemyControl");
+    types.Add<EnemyOpenDoor>("EnemyOpenDoor");
+    types.Add<CurFloorScript>("CurFloorScript");
+    types.Add<MinimapCameraScript>("MinimapCameraScript");
     // Game flow and menus
     types.Add<Logo>("Logo");
     types.Add<MainMenuLoad>("MainMenuLoad");
