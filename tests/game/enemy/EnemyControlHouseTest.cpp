@@ -34,8 +34,6 @@ std::string HouseWithEnemy(Vec3 playerAt, float playerYaw, Vec3 enemyAt, float e
             Json rig = Json::parse(Player(playerAt, playerYaw));
             o["position"] = rig["position"];
             o["rotation"] = rig["rotation"];
-            o["overrides"] = rig["overrides"];
-            for (Json& c : rig["components"]) o["components"].push_back(c);
         }
     for (
         const std::string& extra : std::vector<std::string>{

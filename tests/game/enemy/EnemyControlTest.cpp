@@ -198,16 +198,6 @@ TEST_F(EnemySightTest, AHidingPlayerIsNotSeen) {
     EXPECT_FALSE(enemy->isRunning);
 }
 
-// The sight ray meets the player's axis 1 m above his origin. The shipped
-// player rig has its origin at the middle of its 1.8 m capsule, so the ray
-// passes 0.1 m over his head and the enemy never sees him. Enable this once
-// the rig's origin is at the player's feet (as Player() sets it).
-TEST_F(EnemySightTest, DISABLED_ThePlayerAsTheShippedRigPlacesHimIsSeen) {
-    Load({Ground(), Enemy(Vec3(0, 0, 0)), StockPlayer(Vec3(0, 0, 8))});
-    Step();
-    EXPECT_TRUE(enemy->isChasing);
-}
-
 // Each ray passes through the layers of its own mask only. A wall on the
 // "Furniture" layer stands between; a far wall behind the player stops rays
 // that pass through him.

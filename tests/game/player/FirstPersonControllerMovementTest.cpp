@@ -23,7 +23,7 @@ protected:
 TEST_F(PlayerMovementTest, StandsOnTheFloorWithTheCameraAtEyeHeight) {
     Load({});
     Run(0.5);
-    EXPECT_NEAR(Body().Position().y, 0.9f, 0.02f);
+    EXPECT_NEAR(Body().Position().y, 0.0f, 0.02f);
     EXPECT_TRUE(player->wasGrounded);
     EXPECT_NEAR(Camera().Position().y, 1.6f, 0.02f);
     EXPECT_EQ(player->currentSpeed, 4.2f);
@@ -123,7 +123,7 @@ TEST_F(PlayerMovementTest, ClimbsStairsAndWalksDownThemAgain) {
         Frames(1);
         landed = landed || player->m_JumpBob.Active();
     }
-    EXPECT_NEAR(Body().Position().y, 1.8f + 0.9f, 0.05f);
+    EXPECT_NEAR(Body().Position().y, 1.8f, 0.05f);
     EXPECT_TRUE(player->wasGrounded);
     Axis("Vertical", -1.0f);
     for (int i = 0; i < 180; ++i) {
@@ -131,7 +131,7 @@ TEST_F(PlayerMovementTest, ClimbsStairsAndWalksDownThemAgain) {
         landed = landed || player->m_JumpBob.Active();
     }
     EXPECT_FALSE(landed);
-    EXPECT_NEAR(Body().Position().y, 0.9f, 0.05f);
+    EXPECT_NEAR(Body().Position().y, 0.0f, 0.05f);
     EXPECT_LT(Body().Position().z, 1.5f);
 }
 
@@ -154,7 +154,7 @@ TEST_F(PlayerMovementTest, JumpsLandsAndBobsTheCameraOnLanding) {
     }
     ASSERT_TRUE(landed);
     // 5 m/s up under twice the world's gravity: 5² / (2 × 19.62) ≈ 0.64 m.
-    EXPECT_NEAR(highest - 0.9f, 0.64f, 0.06f);
+    EXPECT_NEAR(highest, 0.64f, 0.06f);
     EXPECT_EQ(player->moveDirection.y, 0.0f);
     for (int i = 0; i < 30; ++i) {
         Frames(1);
@@ -177,7 +177,7 @@ TEST_F(PlayerMovementTest, APendingJumpIsTakenOnceOnTheGround) {
     // Held down, the button is not pressed again: no second jump after landing.
     Run(1.5);
     EXPECT_FALSE(player->isJumping);
-    EXPECT_NEAR(Body().Position().y, 0.9f, 0.02f);
+    EXPECT_NEAR(Body().Position().y, 0.0f, 0.02f);
 }
 
 TEST_F(PlayerMovementTest, WalkingBobsTheCameraByAFewCentimetresAndPlaysFootsteps) {

@@ -151,7 +151,7 @@ TEST_F(TestHouseScenarioTest, UpTheStairsForTheItemAndIntoTheStudyToSwitchTheGen
     ASSERT_TRUE(StepUntil([&] { return PlayerAt().z >= 9.0f; }));
     Hold("Vertical", std::nullopt);
     Step(10);
-    EXPECT_NEAR(PlayerAt().y, 3.9f, 0.05f);  // on the upper floor
+    EXPECT_NEAR(PlayerAt().y, 3.0f, 0.05f);  // feet on the upper floor
     // West across the gallery, south to the item, back to the opening and into the study.
     Hold("Horizontal", -1.0f);
     ASSERT_TRUE(StepUntil([&] { return PlayerAt().x <= 2.0f; }));

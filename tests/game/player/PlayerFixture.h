@@ -37,7 +37,7 @@ inline TestEngineOptions PlayerEngineOptions() {
 
 /// What the scene around the player holds.
 struct PlayerScene {
-    Vec3 playerAt{0.0f, 0.9f, 0.0f};  // the capsule's middle: 0.9 above a floor at 0
+    Vec3 playerAt{0.0f, 0.0f, 0.0f};  // the player's feet, on a floor at 0
     float yaw = 0.0f;                 // degrees; 0 faces +z
     std::string playerFields;         // extra FirstPersonController fields, e.g. R"("levelNumber": 3)"
     std::string objects;              // further root objects, comma-separated, no leading comma

@@ -81,22 +81,11 @@ inline std::string Enemy(Vec3 at, float yaw = 0.0f, const std::string& fields = 
 }
 
 /// The player (the "player" prefab) standing on the floor at `at`, facing
-/// `yaw`. No interface: nobody touches the controls.
-///
-/// The enemy's sight ray reaches the player's axis 1 m above the player's
-/// origin, so the origin must sit low enough for that to be inside his
-/// capsule: here at his feet (the capsule 0.9 m up, the eyes 1.6 m). With the
-/// origin at the middle of a 1.8 m capsule the ray passes over his head.
+/// `yaw`. No interface: nobody touches the controls. His origin is at his
+/// feet, so the enemy's sight ray (1 m above the line between their origins)
+/// meets his capsule.
 inline std::string Player(Vec3 at, float yaw = 0.0f) {
-    return R"({"prefab": "player", "position": )" + V3(at) + R"(, "rotation": [0, )" + Num(yaw) + R"(, 0],
-               "components": [{"type": "CharacterMover", "center": [0, 0.9, 0]}],
-               "overrides": {"MainCamera": {"position": [0, 1.6, 0]}}})";
-}
-
-/// The player exactly as the shipped prefab places him (origin 0.9 m up).
-inline std::string StockPlayer(Vec3 at, float yaw = 0.0f) {
-    return R"({"prefab": "player", "position": )" + V3(at + Vec3(0, 0.9f, 0)) + R"(, "rotation": [0, )" +
-           Num(yaw) + ", 0]}";
+    return R"({"prefab": "player", "position": )" + V3(at) + R"(, "rotation": [0, )" + Num(yaw) + ", 0]}";
 }
 
 /// A whole scene: the objects joined, navigation baked over everything but
