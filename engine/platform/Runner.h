@@ -1,6 +1,7 @@
 #pragma once
 // The game's runner: command-line options, the windowed or headless frame
 // loop, and the automation protocol on standard input and output.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,8 +27,12 @@ struct RunOptions {
     std::filesystem::path contentDir;  // empty: found beside the executable
     int width = 1280, height = 720;
     bool fullscreen = false;
+    bool vsync = true;                 // --no-vsync: frames as fast as they come
+    std::array<int, 4> safeInsets{};   // --safe-area: left, top, right, bottom pixels kept clear (a notch)
     bool debugDraw = false;
     bool quiet = false;
+    long long screenshotFrame = -1;    // --screenshot-at: after this window frame (1 = the first) ...
+    std::filesystem::path screenshotFile;  // ... write the screen to this PNG
 };
 
 /// What the game plugs into the engine.
