@@ -46,6 +46,7 @@ void SetupEngine(Engine& engine, const RunOptions& options) {
     if (!options.headless) {
         RenderSystem* render = engine.AddSystem(std::make_unique<RenderSystem>(engine));
         render->SetDebugDraw(options.debugDraw);
+        render->SetRenderScale(options.renderScale);
     }
 }
 

@@ -51,6 +51,7 @@ std::string RunUsage() {
            "  --size WxH          window size (default 1280x720)\n"
            "  --fullscreen        start in full screen (F11 toggles)\n"
            "  --no-vsync          do not wait for the display between frames\n"
+           "  --render-scale S    draw the 3D view at S (0.25..1) of the screen's resolution\n"
            "  --safe-area L,T,R,B keep that many pixels clear at each edge (try a phone's notch)\n"
            "  --screenshot-at N FILE  after window frame N write the screen to FILE (PNG)\n"
            "  --debug-draw        draw colliders, triggers and the navigation mesh\n"
@@ -82,6 +83,12 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
             o.fullscreen = true;
         } else if (a == "--no-vsync") {
             o.vsync = false;
+        } else if (a == "--render-scale") {
+            const std::string* v = value("--render-scale");
+            double d;
+            if (!v || !ParseNumber(*v, d) || !(d >= 0.25 && d <= 1.0))
+                return fail("--render-scale needs a fraction from 0.25 to 1");
+            o.renderScale = static_cast<float>(d);
         } else if (a == "--safe-area") {
             const std::string* v = value("--safe-area");
             std::array<int, 4> in{};

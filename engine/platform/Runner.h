@@ -28,6 +28,7 @@ struct RunOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool vsync = true;                 // --no-vsync: frames as fast as they come
+    float renderScale = 1.0f;          // --render-scale: the 3D view's share of the screen's resolution, 0.25..1
     std::array<int, 4> safeInsets{};   // --safe-area: left, top, right, bottom pixels kept clear (a notch)
     bool debugDraw = false;
     bool quiet = false;

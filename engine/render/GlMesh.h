@@ -17,8 +17,10 @@ public:
     GlMesh(GlMesh&& other) noexcept;
     GlMesh& operator=(GlMesh&& other) noexcept;
 
-    /// Replaces the contents (creating the buffers on first use).
-    void Upload(const MeshData& mesh);
+    /// Replaces the contents (creating the buffers on first use). Without
+    /// perVertexSurface the colour, emission and surface attributes are not
+    /// read from the buffer: the drawer sets them per draw (shared shapes).
+    void Upload(const MeshData& mesh, bool perVertexSurface = true);
     /// Draws `count` indices from `first` (count < 0: all of them).
     void Draw(uint32_t first = 0, int64_t count = -1) const;
     void Release();

@@ -9,7 +9,8 @@ namespace hh {
 namespace {
 
 std::string Header(bool gles) {
-    return gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    return gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DArray;\n"
+                : "#version 330 core\n";
 }
 
 unsigned Compile(GLenum kind, const std::string& source, std::string* error) {

@@ -22,6 +22,7 @@ public:
     void Release();
 
     const GlTexture& Color() const { return color_; }
+    unsigned Framebuffer() const { return fbo_; }
     int Width() const { return color_.Width(); }
     int Height() const { return color_.Height(); }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A 2D RGBA8 texture on the GPU, repeating and mipmapped (generated textures)
 // or clamped without mipmaps (render targets). Needs a current GL context.
+#include <vector>
+
 #include "engine/render/PixelImage.h"
 
 namespace hh {
@@ -16,6 +18,9 @@ public:
 
     /// A repeating, trilinear-filtered texture of the picture with its mipmaps.
     void UploadTiled(const PixelImage& image);
+    /// Layers of one size as a repeating, mipmapped texture array (bilinear
+    /// within the nearest mip level: a software rasteriser pays for every fetch).
+    void UploadArray(const std::vector<PixelImage>& layers);
     /// An empty width × height colour texture, linear and clamped (to draw into).
     void Allocate(int width, int height);
     void Bind(int unit) const;
@@ -27,6 +32,7 @@ public:
 
 private:
     unsigned id_ = 0;
+    unsigned target_ = 0;  // GL_TEXTURE_2D or GL_TEXTURE_2D_ARRAY
     int width_ = 0, height_ = 0;
 };
 

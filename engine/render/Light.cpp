@@ -13,7 +13,7 @@ void Light::OnDisable() {
 }
 
 void Light::Register(TypeBuilder<Light>& t) {
-    t.Field("type", &Light::type)
+    t.Field("kind", &Light::kind)
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
         .Field("range", &Light::range)

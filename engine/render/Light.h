@@ -23,7 +23,7 @@ struct EnumNames<LightType> {
 
 class Light : public Component {
 public:
-    LightType type = LightType::Point;  // point | spot
+    LightType kind = LightType::Point;  // point | spot ("type" names the component in scene files)
     Color color{1.0f};        // linear RGB
     float intensity = 1.0f;   // multiplies the colour, 0..8
     float range = 10.0f;      // metres at which the light has faded out, > 0

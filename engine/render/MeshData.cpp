@@ -15,6 +15,20 @@ Aabb MeshData::Bounds() const {
     return b;
 }
 
+void MeshData::Stamp(size_t first, const SurfaceStamp& s) {
+    uint32_t emission = PackColor(Color(s.emission / 4.0f, 0.0f));
+    uint32_t surface = PackColor(Color(static_cast<float>(s.layer) / 255.0f, s.specular, s.shininess / 256.0f, 0.0f));
+    for (size_t i = first; i < vertices.size(); ++i) {
+        Vertex& v = vertices[i];
+        Color c{static_cast<float>(v.color & 0xff), static_cast<float>((v.color >> 8) & 0xff),
+                static_cast<float>((v.color >> 16) & 0xff), static_cast<float>(v.color >> 24)};
+        v.color = PackColor(c / 255.0f * s.color);
+        v.emission = emission;
+        v.surface = surface;
+        v.uv *= s.tiling;
+    }
+}
+
 void MeshData::Append(const MeshData& other, const Mat4& transform, Color tint) {
     const auto base = static_cast<uint32_t>(vertices.size());
     glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));

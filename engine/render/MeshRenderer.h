@@ -9,6 +9,7 @@
 // animating a child object's local transform moves its renderer.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
@@ -43,7 +44,7 @@ public:
 private:
     friend class RenderSystem;
     int slot_ = -1;             // index in the system's renderer list
-    int chunk_ = -1;            // merged group it belongs to in merge `generation_`
+    std::vector<int> chunks_;   // merged groups holding its pieces in merge `generation_`
     uint64_t generation_ = 0;
     int materialIndex_ = 0;     // `material` looked up in library version `materialVersion_`
     std::string materialKey_;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <tuple>
 
 #include "engine/core/Engine.h"
@@ -29,7 +31,8 @@ double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-Vec3 Gamma(Vec3 c) { return glm::pow(glm::max(c, Vec3(0.0f)), Vec3(1.0f / 2.2f)); }
+// The scene shader writes gamma 2 (a square root); clear colours match it.
+Vec3 Gamma(Vec3 c) { return glm::sqrt(glm::max(c, Vec3(0.0f))); }
 
 float DistanceToBox(Vec3 p, const Aabb& b) { return glm::length(p - glm::clamp(p, b.min, b.max)); }
 
@@ -107,10 +110,13 @@ void RenderSystem::ShutdownGraphics() {
     }
     for (auto& [shape, s] : shapes_) s->gpu.Release();
     targets_.clear();
+    sceneTarget_.Release();
     drawer_.Shutdown();
     ui_.reset();
     graphicsName_.clear();
 }
+
+void RenderSystem::SetRenderScale(float scale) { renderScale_ = std::clamp(scale, 0.25f, 1.0f); }
 
 void RenderSystem::SetScreenSize(int width, int height) {
     width_ = std::max(1, width);
@@ -133,13 +139,15 @@ unsigned RenderSystem::TargetTexture(std::string_view name) const {
 
 void RenderSystem::Add(MeshRenderer& r) {
     AddSlot(renderers_, r);
-    if (IsMerged(r)) chunks_[static_cast<size_t>(r.chunk_)].dirty = true;
+    if (IsMerged(r))
+        for (int c : r.chunks_) chunks_[static_cast<size_t>(c)].dirty = true;
 }
 
 void RenderSystem::Remove(MeshRenderer& r) {
     if (r.slot_ < 0) return;
     RemoveSlot(renderers_, r);
-    if (IsMerged(r)) chunks_[static_cast<size_t>(r.chunk_)].dirty = true;
+    if (IsMerged(r))
+        for (int c : r.chunks_) chunks_[static_cast<size_t>(c)].dirty = true;
 }
 
 void RenderSystem::Add(Light& l) { AddSlot(lights_, l); }
@@ -148,7 +156,7 @@ void RenderSystem::Add(Camera& c) { AddSlot(cameras_, c); }
 void RenderSystem::Remove(Camera& c) { RemoveSlot(cameras_, c); }
 
 bool RenderSystem::IsMerged(const MeshRenderer& r) const {
-    return r.chunk_ >= 0 && r.generation_ == mergeGeneration_ && static_cast<size_t>(r.chunk_) < chunks_.size();
+    return r.generation_ == mergeGeneration_ && !r.chunks_.empty();
 }
 
 int RenderSystem::MaterialOf(MeshRenderer& r) {
@@ -162,6 +170,18 @@ int RenderSystem::MaterialOf(MeshRenderer& r) {
         Log::Warn("no material named \"" + r.material + "\" (" + r.Object().Path() + "); drawn in the default grey");
     }
     return r.materialIndex_;
+}
+
+SurfaceStamp RenderSystem::StampFor(MeshRenderer& r) {
+    const Material& m = materials_.At(MaterialOf(r));
+    SurfaceStamp s;
+    s.color = m.color * r.color;
+    s.emission = m.emission;
+    s.layer = SceneDrawer::Layer(m.texture);
+    s.specular = m.specular;
+    s.shininess = m.shininess;
+    s.tiling = m.tiling;
+    return s;
 }
 
 RenderSystem::Shape& RenderSystem::ShapeFor(const PrimitiveShape& shape) {
@@ -206,50 +226,117 @@ void RenderSystem::RebuildStatic() {
     chunks_.clear();
     ++mergeGeneration_;
     struct Key {
-        int material, layer, x, y, z;
-        bool operator<(const Key& o) const {
-            return std::tie(material, layer, x, y, z) < std::tie(o.material, o.layer, o.x, o.y, o.z);
-        }
+        int layer, x, y, z;
+        bool operator<(const Key& o) const { return std::tie(layer, x, y, z) < std::tie(o.layer, o.x, o.y, o.z); }
     };
     std::map<Key, int> index;
+    auto chunkAt = [&](int layer, Vec3 cell) -> int {
+        Key key{layer, static_cast<int>(cell.x), static_cast<int>(cell.y), static_cast<int>(cell.z)};
+        auto [it, added] = index.emplace(key, static_cast<int>(chunks_.size()));
+        if (added) {
+            chunks_.emplace_back();
+            chunks_.back().layer = layer;
+        }
+        return it->second;
+    };
     for (MeshRenderer* r : renderers_) {
         if (!r->isStatic) continue;
+        r->chunks_.clear();
+        r->generation_ = mergeGeneration_;
+        int layer = r->Object().Layer();
         PrimitiveShape shape;
         Mat4 m;
         StaticPlacement(*r, shape, m);
         Aabb bounds = ShapeFor(shape).bounds.Transformed(m);
-        Vec3 cell = glm::floor(bounds.Center() / cellSize_);
-        Key key{MaterialOf(*r), r->Object().Layer(), static_cast<int>(cell.x), static_cast<int>(cell.y),
-                static_cast<int>(cell.z)};
-        auto [it, added] = index.emplace(key, static_cast<int>(chunks_.size()));
-        if (added) {
-            chunks_.emplace_back();
-            chunks_.back().material = key.material;
-            chunks_.back().layer = key.layer;
+        // An axis-aligned box is cut at the cell borders it crosses.
+        glm::mat3 basis(m);
+        bool aligned = shape.kind == Primitive::Box;
+        for (int c = 0; c < 3 && aligned; ++c) {
+            int big = 0;
+            for (int k = 0; k < 3; ++k) big += std::abs(basis[c][k]) > 1e-5f ? 1 : 0;
+            aligned = big == 1;
         }
-        Chunk& c = chunks_[static_cast<size_t>(it->second)];
-        c.members.emplace_back(r);
-        c.bounds.Extend(bounds);
-        r->chunk_ = it->second;
-        r->generation_ = mergeGeneration_;
+        if (!aligned) {
+            int c = chunkAt(layer, glm::floor(bounds.Center() / cellSize_));
+            chunks_[static_cast<size_t>(c)].pieces.push_back(Piece{r, false, bounds, 0});
+            chunks_[static_cast<size_t>(c)].bounds.Extend(bounds);
+            r->chunks_.push_back(c);
+            continue;
+        }
+        const float eps = 1e-4f;
+        glm::ivec3 lo = glm::ivec3(glm::floor(bounds.min / cellSize_));
+        glm::ivec3 hi = glm::ivec3(glm::floor((bounds.max - Vec3(eps)) / cellSize_));
+        hi = glm::max(hi, lo);
+        for (int x = lo.x; x <= hi.x; ++x)
+            for (int y = lo.y; y <= hi.y; ++y)
+                for (int z = lo.z; z <= hi.z; ++z) {
+                    Vec3 cell(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+                    Aabb piece{glm::max(bounds.min, cell * cellSize_), glm::min(bounds.max, (cell + 1.0f) * cellSize_)};
+                    // Faces (+x, -x, +z, -z, +y, -y) that lie inside the box are left open.
+                    uint8_t open = 0;
+                    if (piece.max.x < bounds.max.x - eps) open |= 1;
+                    if (piece.min.x > bounds.min.x + eps) open |= 2;
+                    if (piece.max.z < bounds.max.z - eps) open |= 4;
+                    if (piece.min.z > bounds.min.z + eps) open |= 8;
+                    if (piece.max.y < bounds.max.y - eps) open |= 16;
+                    if (piece.min.y > bounds.min.y + eps) open |= 32;
+                    int c = chunkAt(layer, cell);
+                    chunks_[static_cast<size_t>(c)].pieces.push_back(Piece{r, true, piece, open});
+                    chunks_[static_cast<size_t>(c)].bounds.Extend(piece);
+                    r->chunks_.push_back(c);
+                }
     }
     // Shapes baked with an object's scale are only needed while merging.
     if (GraphicsReady())
         for (Chunk& c : chunks_) BuildChunk(c);
 }
 
+namespace {
+
+// A world-space box with its faces' texture coordinates taken from world
+// positions, so the pieces of a cut wall, and neighbouring boxes, line up.
+void AppendWorldBox(MeshData& out, const Aabb& box, uint8_t open) {
+    const Vec3 faces[6][3] = {
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+    };
+    Vec3 c = box.Center(), h = box.Extents();
+    for (int f = 0; f < 6; ++f) {
+        if (open & (1 << f)) continue;
+        Vec3 n = faces[f][0], u = faces[f][1], v = faces[f][2];
+        float hu = glm::dot(glm::abs(u), h), hv = glm::dot(glm::abs(v), h), hn = glm::dot(glm::abs(n), h);
+        Vec3 fc = c + n * hn;
+        auto base = static_cast<uint32_t>(out.vertices.size());
+        for (Vec2 k : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+            Vec3 p = fc + u * (k.x * hu) + v * (k.y * hv);
+            out.vertices.push_back(Vertex{p, n, Vec2(glm::dot(p, u), glm::dot(p, v)), 0xffffffffu, 0, 0});
+        }
+        out.indices.insert(out.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+}
+
+}  // namespace
+
 void RenderSystem::BuildChunk(Chunk& c) {
     MeshData merged;
     c.bounds = Aabb{};
-    for (const Ref<MeshRenderer>& ref : c.members) {
-        MeshRenderer* r = ref.Get();
+    for (const Piece& piece : c.pieces) {
+        MeshRenderer* r = piece.renderer.Get();
         if (!r || r->slot_ < 0) continue;
-        PrimitiveShape shape;
-        Mat4 m;
-        StaticPlacement(*r, shape, m);
-        Shape& s = ShapeFor(shape);
-        merged.Append(s.cpu, m, r->color);
-        c.bounds.Extend(s.bounds.Transformed(m));
+        size_t first = merged.vertices.size();
+        if (piece.cut) {
+            AppendWorldBox(merged, piece.box, piece.open);
+            c.bounds.Extend(piece.box);
+        } else {
+            PrimitiveShape shape;
+            Mat4 m;
+            StaticPlacement(*r, shape, m);
+            Shape& s = ShapeFor(shape);
+            merged.Append(s.cpu, m);
+            c.bounds.Extend(s.bounds.Transformed(m));
+        }
+        merged.Stamp(first, StampFor(*r));
     }
     c.triangles = static_cast<long long>(merged.TriangleCount());
     if (merged.indices.empty())
@@ -317,6 +404,11 @@ void RenderSystem::ReadSettings() {
 void RenderSystem::Draw(Engine&) {
     if (!GraphicsReady()) return;
     RenderFrame();
+    if (finishEachFrame_) {
+        auto t = Clock::now();
+        glFinish();
+        stats_.finishMs = MsSince(t);
+    }
     if (present_) {
         auto t = Clock::now();
         present_();
@@ -328,17 +420,19 @@ void RenderSystem::RenderFrame() {
     auto start = Clock::now();
     RenderStats stats;
     if (preparedMaterials_ != materials_.Version()) {
-        drawer_.PrepareMaterials(materials_);
+        std::vector<TextureKind> kinds;
+        for (size_t i = 0; i < materials_.Count(); ++i) kinds.push_back(materials_.At(static_cast<int>(i)).texture);
+        drawer_.PrepareTextures(kinds);
         preparedMaterials_ = materials_.Version();
+        // Materials ride in merged vertices: new values need new meshes.
+        for (Chunk& c : chunks_) c.dirty = true;
     }
     for (Chunk& c : chunks_) {
         if (c.dirty) BuildChunk(c);
-        if (c.mesh.Valid()) {
-            ++stats.mergedChunks;
-            for (const auto& m : c.members)
-                if (m && m->slot_ >= 0) ++stats.mergedRenderers;
-        }
+        if (c.mesh.Valid()) ++stats.mergedChunks;
     }
+    for (MeshRenderer* r : renderers_)
+        if (IsMerged(*r)) ++stats.mergedRenderers;
     stats_ = stats;
 
     // Offscreen targets first, lowest depth first, so the interface can show them this frame.
@@ -360,17 +454,59 @@ void RenderSystem::RenderFrame() {
         t.drawn = true;
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width_, height_);
-    if (Camera* screen = ScreenCamera()) {
-        DrawCamera(*screen, width_, height_, true);
+    Camera* screen = ScreenCamera();
+    bool scaled = screen && renderScale_ < 1.0f;
+    int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width_) * renderScale_)));
+    int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) * renderScale_)));
+    std::string err;
+    if (scaled && !sceneTarget_.Ensure(sw, sh, &err)) {
+        if (!warnedTargets_) Log::Error("the scaled screen: " + err);
+        warnedTargets_ = true;
+        scaled = false;
+    }
+    if (scaled) {
+        sceneTarget_.Bind();
+        DrawCamera(*screen, sw, sh, true);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.Framebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width_, height_);
     } else {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width_, height_);
+        if (screen) {
+            DrawCamera(*screen, width_, height_, true);
+        } else {
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
     }
     drawer_.EndViews();
+    stats_.programs = static_cast<int>(drawer_.ProgramCount());
     if (ui_) ui_->Draw(engine_, width_, height_, [this](std::string_view name) { return TargetTexture(name); });
     stats_.drawMs = MsSince(start);
+}
+
+void RenderSystem::PickLights(const ViewParams& view, const Aabb& bounds, DrawCommand& c) const {
+    // The lights whose reach touches the bounds, nearest first.
+    auto pick = [&](const auto& lights, auto& out, uint8_t& count, size_t most) {
+        std::array<std::pair<float, uint8_t>, kMaxPointLights> near{};
+        size_t n = 0;
+        for (size_t i = 0; i < lights.size() && n < near.size(); ++i) {
+            float d = DistanceToBox(lights[i].position, bounds);
+            if (d >= lights[i].range) continue;
+            // Insertion keeps the few candidates in order of distance.
+            size_t j = n++;
+            for (; j > 0 && near[j - 1].first > d; --j) near[j] = near[j - 1];
+            near[j] = {d, static_cast<uint8_t>(i)};
+        }
+        count = static_cast<uint8_t>(std::min(n, most));
+        for (size_t i = 0; i < count; ++i) out[i] = near[i].second;
+    };
+    if (view.unlit) return;
+    pick(view.points, c.points, c.pointCount, DrawCommand::kMaxPoints);
+    pick(view.spots, c.spots, c.spotCount, DrawCommand::kMaxSpots);
 }
 
 void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
@@ -378,6 +514,7 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
     Vec3 clear = Gamma(Vec3(cam.clearColor));
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     ViewParams view;
@@ -385,7 +522,7 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
     view.projection = cam.ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height));
     view.eye = cam.Object().Position();
     view.ambient = ambient_;
-    view.fog = fog_;
+    view.fog = cam.unlit ? FogSettings{} : fog_;
     view.unlit = cam.unlit;
     Mat4 viewProj = view.projection * view.view;
     Frustum frustum = Frustum::FromMatrix(viewProj);
@@ -396,14 +533,15 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
         float score;
     };
     std::vector<Candidate> points, spots;
-    for (Light* l : lights_) {
-        if (l->intensity <= 0.0f || l->range <= 0.0f) continue;
-        Vec3 p = l->Object().Position();
-        if (!frustum.Intersects(p, l->range)) continue;
-        float d = glm::length(p - view.eye);
-        Candidate c{l, std::max(0.0f, d - l->range) * 1000.0f + d};
-        (l->type == LightType::Spot ? spots : points).push_back(c);
-    }
+    if (!cam.unlit)
+        for (Light* l : lights_) {
+            if (l->intensity <= 0.0f || l->range <= 0.0f) continue;
+            Vec3 p = l->Object().Position();
+            if (!frustum.Intersects(p, l->range)) continue;
+            float d = glm::length(p - view.eye);
+            Candidate c{l, std::max(0.0f, d - l->range) * 1000.0f + d};
+            (l->kind == LightType::Spot ? spots : points).push_back(c);
+        }
     auto byScore = [](const Candidate& a, const Candidate& b) { return a.score < b.score; };
     std::sort(points.begin(), points.end(), byScore);
     std::sort(spots.begin(), spots.end(), byScore);
@@ -425,6 +563,7 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
     }
     drawer_.BeginView(view);
 
+    // Merged chunks: depth first, front to back, then shaded against it.
     commands_.clear();
     for (Chunk& c : chunks_) {
         if (!c.mesh.Valid() || !cam.cullingMask.Contains(c.layer)) continue;
@@ -433,8 +572,32 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
             continue;
         }
         ++stats_.chunksDrawn;
-        commands_.push_back(DrawCommand{&c.mesh, c.material, Mat4(1.0f), Color(1.0f), DistanceToBox(view.eye, c.bounds)});
+        DrawCommand cmd;
+        cmd.mesh = &c.mesh;
+        cmd.distance = DistanceToBox(view.eye, c.bounds);
+        cmd.perVertexSurface = true;
+        PickLights(view, c.bounds, cmd);
+        commands_.push_back(cmd);
     }
+    auto nearFirst = [](const DrawCommand& a, const DrawCommand& b) { return a.distance < b.distance; };
+    std::sort(commands_.begin(), commands_.end(), nearFirst);
+    auto count = [&](const DrawCommand& c) {
+        ++stats_.drawCalls;
+        stats_.triangles += c.mesh->IndexCount() / 3;
+    };
+    drawer_.BeginDepthPass();
+    for (const DrawCommand& c : commands_) {
+        drawer_.DrawDepth(c);
+        count(c);
+    }
+    drawer_.BeginShadingPass(false);
+    for (const DrawCommand& c : commands_) {
+        drawer_.Draw(c);
+        count(c);
+    }
+
+    // Single renderers: small and moving, drawn once with their own depth.
+    commands_.clear();
     for (MeshRenderer* r : renderers_) {
         if (IsMerged(*r) || !cam.cullingMask.Contains(r->Object().Layer())) continue;
         Shape& s = ShapeFor(r->Shape());
@@ -445,16 +608,20 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
             continue;
         }
         ++stats_.singlesDrawn;
-        if (!s.gpu.Valid()) s.gpu.Upload(s.cpu);
-        commands_.push_back(DrawCommand{&s.gpu, MaterialOf(*r), m, r->color, DistanceToBox(view.eye, bounds)});
+        if (!s.gpu.Valid()) s.gpu.Upload(s.cpu, false);
+        DrawCommand cmd;
+        cmd.mesh = &s.gpu;
+        cmd.model = m;
+        cmd.distance = DistanceToBox(view.eye, bounds);
+        cmd.surface = StampFor(*r);
+        PickLights(view, bounds, cmd);
+        commands_.push_back(cmd);
     }
-    // Front to back: the software rasteriser then skips most hidden pixels' lighting.
-    std::sort(commands_.begin(), commands_.end(),
-              [](const DrawCommand& a, const DrawCommand& b) { return a.distance < b.distance; });
+    std::sort(commands_.begin(), commands_.end(), nearFirst);
+    drawer_.BeginShadingPass(true);
     for (const DrawCommand& c : commands_) {
-        drawer_.Draw(c, materials_);
-        ++stats_.drawCalls;
-        stats_.triangles += c.mesh->IndexCount() / 3;
+        drawer_.Draw(c);
+        count(c);
     }
 
     if (SceneObject* target = highlight_.Get(); target && target->ActiveInHierarchy()) {
@@ -465,11 +632,12 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
         for (MeshRenderer* r : rs) {
             if (!r->IsActiveAndEnabled() || !cam.cullingMask.Contains(r->Object().Layer())) continue;
             Shape& s = ShapeFor(r->Shape());
-            if (!s.gpu.Valid()) s.gpu.Upload(s.cpu);
-            drawer_.DrawHighlight(DrawCommand{&s.gpu, 0, r->ShapeMatrix(), Color(1.0f), 0.0f}, highlightColor,
-                                  0.25f + 0.35f * pulse);
-            ++stats_.drawCalls;
-            stats_.triangles += s.gpu.IndexCount() / 3;
+            if (!s.gpu.Valid()) s.gpu.Upload(s.cpu, false);
+            DrawCommand cmd;
+            cmd.mesh = &s.gpu;
+            cmd.model = r->ShapeMatrix();
+            drawer_.DrawHighlight(cmd, highlightColor, 0.25f + 0.35f * pulse);
+            count(cmd);
         }
     }
     if (screen && debugDraw_) DrawDebugLines(viewProj);

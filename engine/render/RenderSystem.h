@@ -5,15 +5,22 @@
 // window; the component types it draws (MeshRenderer, Light, Camera) are
 // registered in every run, so headless runs load the same scenes.
 //
-// Static renderers are merged at scene load into one mesh per material, layer
-// and 4 m cell (so frustum culling still drops what is behind the camera);
-// everything else is drawn on its own with its object's world pose.
+// Static renderers are merged at scene load into one mesh per layer and 4 m
+// cell, whatever their materials (the materials ride in the vertices); long
+// axis-aligned boxes (walls, floors) are cut at the cell borders, so frustum
+// culling still drops what is behind the camera and each cell gets only the
+// lights that reach it. Everything else is drawn on its own with its object's
+// world pose.
 //
 // Scene settings (the scene file's "settings"):
 //   "render": { "ambient": [0.04, 0.04, 0.05],
 //               "fog": {"color": [0.01, 0.01, 0.015], "start": 4, "end": 18},   linear
 //                  or {"color": [...], "density": 0.08},                        exponential
 //               "batchCell": 4 }                                                metres, 1..64
+//
+// Lights: each view takes the 8 point lights and 2 spot lights nearest the eye
+// that can reach what it sees; each draw is lit by the (at most) 4 point and 2
+// spot lights of those that reach its bounds.
 // Materials come from materials.json in the content folder (MaterialLibrary).
 //
 // The GL context belongs to the platform layer: it calls InitGraphics once
@@ -34,6 +41,7 @@
 #include "engine/render/GlMesh.h"
 #include "engine/render/GlRenderTarget.h"
 #include "engine/render/MaterialLibrary.h"
+#include "engine/render/MeshData.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/SceneDrawer.h"
@@ -60,15 +68,17 @@ struct RenderStats {
     int camerasDrawn = 0;
     int pointLights = 0;     // used by the screen camera
     int spotLights = 0;
+    int programs = 0;        // shader variants compiled so far
     double drawMs = 0.0;     // wall time spent issuing the frame's drawing (not presenting)
+    double finishMs = 0.0;   // wall time waiting for the GPU, with SetFinishEachFrame
     double presentMs = 0.0;  // wall time of presenting (where a software rasteriser does its work)
 };
 
 class RenderSystem : public EngineSystem {
 public:
     static constexpr float kDefaultCellSize = 4.0f;  // metres
-    static constexpr int kMaxPointLights = SceneDrawer::kMaxPoints;
-    static constexpr int kMaxSpotLights = SceneDrawer::kMaxSpots;
+    static constexpr int kMaxPointLights = 8;  // per view; each draw takes up to DrawCommand::kMaxPoints of them
+    static constexpr int kMaxSpotLights = DrawCommand::kMaxSpots;
 
     explicit RenderSystem(Engine& engine);
     ~RenderSystem() override;
@@ -93,6 +103,15 @@ public:
     int ScreenHeight() const { return height_; }
     /// Called at the end of each drawn frame to show it (the window's buffer swap).
     void SetPresenter(std::function<void()> present) { present_ = std::move(present); }
+    /// Waits for the GPU to finish each frame before presenting it, so frame
+    /// times include all of the drawing (benchmarks; an offscreen surface's
+    /// swap does not wait, so a frame's work could otherwise hide in the next).
+    void SetFinishEachFrame(bool on) { finishEachFrame_ = on; }
+    /// Draws the screen's 3D view at this fraction of the screen's resolution
+    /// (0.25..1) and stretches it to fit; the interface stays sharp. For slow
+    /// (software) rasterisers and small phones.
+    void SetRenderScale(float scale);
+    float RenderScale() const { return renderScale_; }
 
     // The game's side.
     /// The object the player's centre ray targets (null: none); its renderers
@@ -135,11 +154,18 @@ public:
     void Remove(Camera& c);
 
 private:
+    /// A static renderer's share of a chunk: all of it, or (a long box) the
+    /// part of its world box inside the chunk's cell.
+    struct Piece {
+        Ref<MeshRenderer> renderer;
+        bool cut = false;    // an axis-aligned box piece: `box` in world space
+        Aabb box;
+        uint8_t open = 0;    // faces left out where the box was cut (bit i: face i)
+    };
     struct Chunk {
-        int material = 0;
         int layer = 0;
         Aabb bounds;
-        std::vector<Ref<MeshRenderer>> members;
+        std::vector<Piece> pieces;
         GlMesh mesh;
         long long triangles = 0;
         bool dirty = true;  // geometry to (re)build and upload
@@ -163,6 +189,8 @@ private:
     static void RemoveSlot(std::vector<Item*>& list, Item& item);
     void RenderFrame();
     void DrawCamera(Camera& camera, int width, int height, bool screen);
+    void PickLights(const ViewParams& view, const Aabb& bounds, DrawCommand& command) const;
+    SurfaceStamp StampFor(MeshRenderer& r);
     void BuildChunk(Chunk& chunk);
     void ReadSettings();
     Shape& ShapeFor(const PrimitiveShape& shape);
@@ -187,9 +215,12 @@ private:
     uint64_t mergeGeneration_ = 1;
     std::map<PrimitiveShape, std::unique_ptr<Shape>, ShapeLess> shapes_;
     std::map<std::string, Target, std::less<>> targets_;
+    GlRenderTarget sceneTarget_;  // the screen's 3D view when drawn at a lower resolution
+    float renderScale_ = 1.0f;
 
     Ref<SceneObject> highlight_;
     bool debugDraw_ = false;
+    bool finishEachFrame_ = false;
     std::vector<LineVertex> lines_;
     std::vector<DrawCommand> commands_;
 

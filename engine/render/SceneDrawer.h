@@ -1,11 +1,19 @@
 #pragma once
-// The GL side of drawing one view of the scene: the lit shader (per-pixel
-// Blinn-Phong with up to 8 point and 2 spot lights, ambient light, distance
-// fog, output gamma), the material textures, the highlight pass and debug
-// lines. RenderSystem decides what is drawn; this draws it. Needs a current
-// GL context from Init to Shutdown.
+// The GL side of drawing a view of the scene: per-pixel Blinn-Phong with
+// ambient light and distance fog, the material textures (one texture array,
+// so merged meshes can mix materials in one draw), the highlight pass and
+// debug lines. RenderSystem decides what is drawn; this draws it. Needs a
+// current GL context from Init to Shutdown.
+//
+// Written for a software rasteriser as much as for phones: a shader runs both
+// sides of a branch, so the number of lights is compiled into each program
+// (variants built on first use), each draw gets only the lights that reach it,
+// and opaque merged geometry is drawn into the depth buffer first so the
+// costly shading runs about once per pixel.
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,17 +21,18 @@
 #include "engine/render/GlMesh.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/GlTexture.h"
-#include "engine/render/MaterialLibrary.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshData.h"
 
 namespace hh {
 
 struct FogSettings {
     enum Mode { kNone = 0, kLinear = 1, kExponential = 2 };
     int mode = kNone;
-    Vec3 color{0.0f};     // linear RGB
-    float start = 0.0f;   // linear: metres from the eye where fog begins
-    float end = 100.0f;   // linear: metres where it is total
-    float density = 0.0f; // exponential: per metre (fog = 1 − e^−(density·d)²)
+    Vec3 color{0.0f};      // linear RGB
+    float start = 0.0f;    // linear: metres from the eye where fog begins
+    float end = 100.0f;    // linear: metres where it is total
+    float density = 0.0f;  // exponential: per metre (fog = 1 − e^−(density·d)²)
 };
 
 struct PointLightData {
@@ -48,16 +57,23 @@ struct ViewParams {
     Vec3 ambient{0.05f};
     FogSettings fog;
     bool unlit = false;
-    std::vector<PointLightData> points;  // at most kMaxPoints used
-    std::vector<SpotLightData> spots;    // at most kMaxSpots used
+    std::vector<PointLightData> points;  // the view's lights; draws pick from them
+    std::vector<SpotLightData> spots;
 };
 
 struct DrawCommand {
+    static constexpr int kMaxPoints = 4;  // point lights lighting one draw
+    static constexpr int kMaxSpots = 2;
+
     const GlMesh* mesh = nullptr;
-    int material = 0;
     Mat4 model{1.0f};
-    Color tint{1.0f};
-    float distance = 0.0f;  // from the eye, for ordering
+    float distance = 0.0f;          // from the eye, for ordering
+    bool perVertexSurface = false;  // a merged mesh: materials are in its vertices
+    SurfaceStamp surface;           // otherwise the material (with tint) of the whole mesh
+    std::array<uint8_t, kMaxPoints> points{};  // indices into ViewParams::points
+    uint8_t pointCount = 0;
+    std::array<uint8_t, kMaxSpots> spots{};
+    uint8_t spotCount = 0;
 };
 
 struct LineVertex {
@@ -67,11 +83,11 @@ struct LineVertex {
 
 class SceneDrawer {
 public:
-    static constexpr int kMaxPoints = 8;
-    static constexpr int kMaxSpots = 2;
     static constexpr int kTextureSize = 256;  // pixels per side of generated textures
+    static constexpr int kTextureLayers = 7;  // one per TextureKind, at its index
 
-    SceneDrawer() = default;
+    SceneDrawer();
+    ~SceneDrawer();
     SceneDrawer(const SceneDrawer&) = delete;
     SceneDrawer& operator=(const SceneDrawer&) = delete;
 
@@ -79,40 +95,55 @@ public:
     void Shutdown();
     bool Ready() const { return ready_; }
 
-    /// Generates and uploads the textures the materials use (each kind once).
-    void PrepareMaterials(const MaterialLibrary& materials);
+    /// Makes sure these texture kinds are generated (each once per process).
+    void PrepareTextures(const std::vector<TextureKind>& kinds);
+    static int Layer(TextureKind kind) { return static_cast<int>(kind); }
 
-    /// Starts a view: depth test, back faces culled, the lit program with the
-    /// view's matrices, lights and fog.
+    /// Starts a view: depth test, back faces culled, its matrices, lights and fog.
     void BeginView(const ViewParams& view);
-    void Draw(const DrawCommand& command, const MaterialLibrary& materials);
-    /// Adds a pulsing glow and rim to what Draw drew with the same command
-    /// (additive, pulled slightly toward the eye so it wins the depth test).
+    /// Merged opaque geometry into the depth buffer alone, then shaded against it.
+    void BeginDepthPass();
+    void DrawDepth(const DrawCommand& command);
+    /// Shading: with `depthWrites` off it meets the depth pass's depths; on, it
+    /// draws as usual (meshes that had no depth pass).
+    void BeginShadingPass(bool depthWrites);
+    void Draw(const DrawCommand& command);
+    /// Adds a pulsing glow and rim over what Draw drew with the same mesh and
+    /// model (additive, pulled slightly toward the eye so it wins the depth test).
     void DrawHighlight(const DrawCommand& command, Color color, float strength);
     /// Lines over everything drawn so far (no depth test).
     void DrawLines(const std::vector<LineVertex>& lines, const Mat4& viewProjection);
-    /// Leaves GL as the interface expects it: default framebuffer bound, no
+    /// Leaves GL as the interface expects it: the default framebuffer bound, no
     /// depth test, no culling, no blending, no program or vertex array bound.
     void EndViews();
+    /// Programs compiled so far (each light-count variant is one).
+    size_t ProgramCount() const { return programs_.size(); }
 
 private:
-    struct Uniforms {
-        int viewProj = -1, model = -1, normalMatrix = -1, texture = -1, tiling = -1, tint = -1, emission = -1,
-            specular = -1, ambient = -1, eye = -1, pointCount = -1, pointPos = -1, pointColor = -1, spotCount = -1,
-            spotPos = -1, spotDir = -1, spotColor = -1, fog = -1, fogColor = -1, mode = -1, highlight = -1;
-    };
-    void SetModel(const DrawCommand& command);
+    struct Program;
+    enum Mode { kLit = 0, kUnlit = 1, kHighlight = 2 };
+    Program& Use(int mode, int points, int spots);
+    void SetViewUniforms(Program& p);
+    void SetModel(const Program& p, const Mat4& model);
+    void SetSurface(const DrawCommand& c);
+    void SetLights(Program& p, const DrawCommand& c);
 
     bool ready_ = false;
-    GlProgram lit_;
+    bool gles_ = false;
+    std::map<int, std::unique_ptr<Program>> programs_;
+    Program* current_ = nullptr;
+    GlProgram depth_;
     GlProgram lines_;
-    Uniforms u_;
     int linesViewProj_ = -1;
-    std::array<GlTexture, 7> textures_;  // by TextureKind
-    std::array<bool, 7> generated_{};
+    int depthViewProj_ = -1, depthModel_ = -1;
+    GlTexture textures_;
+    std::array<bool, kTextureLayers> present_{};
     unsigned lineVao_ = 0, lineVbo_ = 0;
-    int boundTexture_ = -1;
-    int mode_ = 0;
+    ViewParams view_;
+    Mat4 viewProj_{1.0f};
+    uint64_t viewSerial_ = 0;
+    int depthFunc_ = 0;
+    bool depthWrites_ = true;
 };
 
 }  // namespace hh

@@ -82,7 +82,7 @@ TEST_F(RenderSystemTest, TheTorchLightsWhatItPointsAtAndNotWhatIsBesideIt) {
     te->FindByName("Lamp")->SetActive(false);
     SceneObject* torch = te->CreateObject("Torch", te->FindByName("Eye"));
     auto* spot = torch->AddComponent<Light>();
-    spot->type = LightType::Spot;
+    spot->kind = LightType::Spot;
     spot->spotAngle = 20.0f;
     spot->range = 15.0f;
     spot->intensity = 3.0f;
@@ -156,12 +156,19 @@ TEST_F(RenderSystemTest, StaticRenderersAreMergedIntoFewerDrawCallsThanRenderers
     Frame();
     const RenderStats& s = render->Stats();
     EXPECT_EQ(s.mergedRenderers, 48);
-    // Two 4 m cells (x -4..0 and 0..4), two materials each: four merged meshes, not 48 draws.
-    EXPECT_EQ(s.mergedChunks, 4);
+    // Two 4 m cells (x -4..0 and 0..4), each one mesh whatever its materials: two merged meshes, not 48.
+    EXPECT_EQ(s.mergedChunks, 2);
     EXPECT_EQ(s.singlesDrawn, 1);  // the red box
-    EXPECT_LT(s.drawCalls, 49);
-    EXPECT_EQ(s.drawCalls, s.chunksDrawn + s.singlesDrawn);
-    EXPECT_EQ(s.triangles, 49 * 12);
+    // Merged meshes are drawn twice (depth, then shading), single renderers once.
+    EXPECT_EQ(s.drawCalls, 2 * s.chunksDrawn + s.singlesDrawn);
+    EXPECT_LT(s.drawCalls, 10);
+    // The box at x = 0 straddles the cells' border: it is cut in two, each half open at the cut.
+    EXPECT_EQ(s.triangles, 2 * (47 * 12 + 2 * 10) + 12);
+    // Both materials keep their colours inside one mesh.
+    PixelImage img = Frame();
+    Color a = Probe(img, Eye(), {-3.0f + 0.125f * 21, 0.5f, 4.95f}), b = Probe(img, Eye(), {-3.0f + 0.125f * 22, 0.5f, 4.95f});
+    EXPECT_GT(a.r, a.b) << "material a is red";
+    EXPECT_GT(b.b, b.r) << "material b is blue";
 
     // Looking away culls the chunks instead of drawing them.
     te->FindByName("Eye")->SetLocalRotation(FromEulerDegrees({0.0f, 180.0f, 0.0f}));
