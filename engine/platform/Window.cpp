@@ -169,6 +169,7 @@ public:
             return false;
         }
         SDL_GL_MakeCurrent(window_, context_);
+        KeepGraphicsLoaded();
         vsync_ = options_.vsync && SDL_GL_SetSwapInterval(1) == 0;
         if (!options_.vsync) SDL_GL_SetSwapInterval(0);
         SDL_DisplayMode mode;
@@ -234,6 +235,16 @@ private:
         SDL_FingerID finger;
         int64_t id;
     };
+
+    // Once a GL window has opened, SDL's video and GL library stay loaded until
+    // the process ends: Mesa's software driver leaks when unloaded (what a leak
+    // checker reports at exit), and a program opening windows one after
+    // another (tests) would pay the driver's start-up each time.
+    static void KeepGraphicsLoaded() {
+        static bool kept = false;
+        if (kept) return;
+        kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    }
 
     void Present() {
         SDL_GL_SwapWindow(window_);

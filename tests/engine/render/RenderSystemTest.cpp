@@ -251,6 +251,54 @@ TEST_F(RenderSystemTest, TheScreenshotOpWritesAPngThatReadsBackAsTheFrame) {
     EXPECT_NE(bad["error"].get<std::string>().find("x.png"), std::string::npos);
 }
 
+TEST_F(RenderSystemTest, ALongStaticWallIsCutAtCellBordersAndDrawnWhole) {
+    // A 10 m wall (x -5..5) over four 4 m cells (borders at -4, 0 and 4), 9 m ahead.
+    Load(LitScene(R"({"render": {"ambient": [0.02, 0.02, 0.02], "batchCell": 4}})", R"(,
+      {"name": "Wall", "position": [0, 1, 9], "components": [{"type": "MeshRenderer", "isStatic": true, "size": [10, 2, 0.2], "color": [1, 0, 0, 1]}]})"));
+    te->FindByName("RedBox")->SetActive(false);
+    PixelImage img = Frame();
+    EXPECT_EQ(render->Stats().mergedRenderers, 1);
+    EXPECT_EQ(render->Stats().mergedChunks, 4);
+    for (float x : {-4.5f, -3.5f, -0.1f, 0.1f, 3.9f, 4.1f}) EXPECT_TRUE(IsRed(Probe(img, Eye(), {x, 1.0f, 8.9f}))) << x;
+    EXPECT_TRUE(IsClearBlue(Probe(img, Eye(), {0.0f, 2.3f, 8.9f})));
+    EXPECT_TRUE(IsClearBlue(Probe(img, Eye(), {5.3f, 1.0f, 8.9f})));
+}
+
+TEST_F(RenderSystemTest, EachDrawIsLitOnlyByTheLightsThatReachIt) {
+    // Two static boxes 6 m apart, merged into different cells, and one short-range lamp.
+    Load(LitScene(R"({"render": {"ambient": [0, 0, 0]}})", R"(,
+      {"name": "Left", "position": [-3, 1, 6], "components": [{"type": "MeshRenderer", "isStatic": true, "color": [1, 0, 0, 1]}]},
+      {"name": "Right", "position": [3, 1, 6], "components": [{"type": "MeshRenderer", "isStatic": true, "color": [1, 0, 0, 1]}]})"));
+    te->FindByName("RedBox")->SetActive(false);
+    SceneObject* lamp = te->FindByName("Lamp");
+    lamp->GetComponent<Light>()->range = 2.5f;
+    Vec3 left{-3.0f, 1.0f, 5.5f}, right{3.0f, 1.0f, 5.5f};
+    lamp->SetPosition({-3.0f, 1.0f, 4.0f});
+    PixelImage a = Frame();
+    EXPECT_TRUE(IsRed(Probe(a, Eye(), left)));
+    EXPECT_LT(Probe(a, Eye(), right).r, 0.02f);
+    lamp->SetPosition({3.0f, 1.0f, 4.0f});
+    PixelImage b = Frame();
+    EXPECT_LT(Probe(b, Eye(), left).r, 0.02f);
+    EXPECT_TRUE(IsRed(Probe(b, Eye(), right)));
+}
+
+TEST_F(RenderSystemTest, ALowerRenderScaleStillFillsTheScreen) {
+    Load(LitScene());
+    PixelImage full = Frame();
+    render->SetRenderScale(0.5f);
+    EXPECT_FLOAT_EQ(render->RenderScale(), 0.5f);
+    PixelImage half = Frame();
+    ASSERT_EQ(half.width, kWidth);
+    ASSERT_EQ(half.height, kHeight);
+    EXPECT_TRUE(IsRed(Probe(half, Eye(), {1.5f, 1.0f, 5.5f})));
+    EXPECT_TRUE(IsClearBlue(half.At(kWidth - 3, kHeight - 3)));
+    EXPECT_TRUE(IsClearBlue(half.At(2, 2)));
+    EXPECT_NE(half.rgba, full.rgba);  // coarser edges
+    render->SetRenderScale(0.01f);
+    EXPECT_FLOAT_EQ(render->RenderScale(), 0.25f);
+}
+
 class DebugDrawTest : public RenderFixture {
 protected:
     void extraSystems() override { te->AddSystem(std::make_unique<PhysicsSystem>(*te)); }
@@ -285,7 +333,12 @@ TEST(RenderHeadlessTest, ScreenshotsAreRefusedClearlyWithoutAWindow) {
 TEST(RenderHeadlessTest, ScenesWithDrawingComponentsLoadWithoutGraphics) {
     TestEngine te;
     RegisterEngineTypes(te->Types());
-    te.LoadText("s", LitScene());
+    te.LoadText("s", LitScene(R"({"render": {}})", R"(,
+      {"name": "Torch", "components": [{"type": "Light", "kind": "spot", "spotAngle": 30, "range": 9}]})"));
+    auto* torch = te->FindByName("Torch")->GetComponent<Light>();
+    ASSERT_NE(torch, nullptr);
+    EXPECT_EQ(torch->kind, LightType::Spot);
+    EXPECT_FLOAT_EQ(torch->spotAngle, 30.0f);
     auto* cam = te->FindByName("Eye")->GetComponent<Camera>();
     ASSERT_NE(cam, nullptr);
     EXPECT_EQ(Camera::Main(*te), cam);
