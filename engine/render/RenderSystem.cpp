@@ -109,6 +109,9 @@ void RenderSystem::ShutdownGraphics() {
         c.dirty = true;
     }
     for (auto& [shape, s] : shapes_) s->gpu.Release();
+    for (auto& [layer, mesh] : depthMeshes_) mesh.Release();
+    depthMeshes_.clear();
+    depthDirty_ = true;
     targets_.clear();
     sceneTarget_.Release();
     drawer_.Shutdown();
@@ -213,6 +216,7 @@ void RenderSystem::StaticPlacement(const MeshRenderer& r, PrimitiveShape& shape,
 
 void RenderSystem::SceneUnloading(Engine&) {
     chunks_.clear();
+    depthDirty_ = true;
     ++mergeGeneration_;
     highlight_ = nullptr;
 }
@@ -224,6 +228,7 @@ void RenderSystem::SceneLoaded(Engine&) {
 
 void RenderSystem::RebuildStatic() {
     chunks_.clear();
+    depthDirty_ = true;
     ++mergeGeneration_;
     struct Key {
         int layer, x, y, z;
@@ -343,7 +348,9 @@ void RenderSystem::BuildChunk(Chunk& c) {
         c.mesh.Release();
     else
         c.mesh.Upload(merged);
+    c.cpu = std::move(merged);
     c.dirty = false;
+    depthDirty_ = true;
 }
 
 void RenderSystem::ReadSettings() {
@@ -430,6 +437,15 @@ void RenderSystem::RenderFrame() {
     for (Chunk& c : chunks_) {
         if (c.dirty) BuildChunk(c);
         if (c.mesh.Valid()) ++stats.mergedChunks;
+    }
+    if (depthDirty_) {
+        std::map<int, MeshData> layers;
+        for (const Chunk& c : chunks_)
+            if (c.mesh.Valid()) layers[c.layer].Append(c.cpu, Mat4(1.0f));
+        for (auto& [layer, mesh] : depthMeshes_) mesh.Release();
+        depthMeshes_.clear();
+        for (auto& [layer, data] : layers) depthMeshes_[layer].Upload(data, false);
+        depthDirty_ = false;
     }
     for (MeshRenderer* r : renderers_)
         if (IsMerged(*r)) ++stats.mergedRenderers;
@@ -565,6 +581,7 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
 
     // Merged chunks: depth first, front to back, then shaded against it.
     commands_.clear();
+    std::vector<int> seenLayers;
     for (Chunk& c : chunks_) {
         if (!c.mesh.Valid() || !cam.cullingMask.Contains(c.layer)) continue;
         if (!frustum.Intersects(c.bounds)) {
@@ -572,6 +589,7 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
             continue;
         }
         ++stats_.chunksDrawn;
+        if (std::find(seenLayers.begin(), seenLayers.end(), c.layer) == seenLayers.end()) seenLayers.push_back(c.layer);
         DrawCommand cmd;
         cmd.mesh = &c.mesh;
         cmd.distance = DistanceToBox(view.eye, c.bounds);
@@ -586,9 +604,13 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
         stats_.triangles += c.mesh->IndexCount() / 3;
     };
     drawer_.BeginDepthPass();
-    for (const DrawCommand& c : commands_) {
-        drawer_.DrawDepth(c);
-        count(c);
+    for (int layer : seenLayers) {
+        auto it = depthMeshes_.find(layer);
+        if (it == depthMeshes_.end() || !it->second.Valid()) continue;
+        DrawCommand depth;
+        depth.mesh = &it->second;
+        drawer_.DrawDepth(depth);
+        count(depth);
     }
     drawer_.BeginShadingPass(false);
     for (const DrawCommand& c : commands_) {

@@ -57,7 +57,7 @@ class UiRenderer;
 
 /// What the last frame cost, over every camera drawn in it.
 struct RenderStats {
-    int drawCalls = 0;       // 3D draw calls: merged chunks, single renderers, highlight, debug lines
+    int drawCalls = 0;       // 3D draw calls: the depth pass, merged chunks, single renderers, highlight, debug lines
     long long triangles = 0; // triangles submitted by those calls
     int mergedChunks = 0;    // merged meshes that exist (drawn or not)
     int mergedRenderers = 0; // static renderers inside them
@@ -166,6 +166,7 @@ private:
         int layer = 0;
         Aabb bounds;
         std::vector<Piece> pieces;
+        MeshData cpu;  // kept to gather the depth pass's mesh
         GlMesh mesh;
         long long triangles = 0;
         bool dirty = true;  // geometry to (re)build and upload
@@ -212,6 +213,10 @@ private:
     std::vector<Light*> lights_;
     std::vector<Camera*> cameras_;
     std::vector<Chunk> chunks_;
+    // All merged geometry of a layer in one mesh: the depth pass is one draw
+    // call (what lies outside the view costs the rasteriser next to nothing).
+    std::map<int, GlMesh> depthMeshes_;
+    bool depthDirty_ = true;
     uint64_t mergeGeneration_ = 1;
     std::map<PrimitiveShape, std::unique_ptr<Shape>, ShapeLess> shapes_;
     std::map<std::string, Target, std::less<>> targets_;

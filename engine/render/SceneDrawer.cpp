@@ -89,17 +89,20 @@ vec3 Shade(vec3 L, vec3 N, vec3 V, vec3 albedo, vec3 light) {
 
 void main() {
     vec3 toEye = u_eye - v_world;
+    float d2 = max(dot(toEye, toEye), 1e-8);
+    float invDist = inversesqrt(d2);
+    float dist = d2 * invDist;
 #if MODE == 1
     vec3 color = texture(u_textures, v_uvw).rgb * v_color + v_emission;
 #elif MODE == 2
     vec3 N = normalize(v_normal);
-    vec3 V = normalize(toEye);
+    vec3 V = toEye * invDist;
     float rim = 1.0 - max(dot(N, V), 0.0);
     vec3 color = u_highlight.rgb * u_highlight.a * (0.35 + 1.2 * rim * rim);
 #else
     vec3 albedo = texture(u_textures, v_uvw).rgb * v_color;
     vec3 N = normalize(v_normal);
-    vec3 V = normalize(toEye);
+    vec3 V = toEye * invDist;
     vec3 color = albedo * u_ambient + v_emission;
 #if POINTS > 0
     for (int i = 0; i < POINTS; ++i) {
@@ -117,9 +120,9 @@ void main() {
 #endif
 #endif
 #if FOG == 1
-    float fog = clamp((length(toEye) - u_fog.x) * u_fog.y, 0.0, 1.0);
+    float fog = clamp((dist - u_fog.x) * u_fog.y, 0.0, 1.0);
 #elif FOG == 2
-    float fd = u_fog.z * length(toEye);
+    float fd = u_fog.z * dist;
     float fog = 1.0 - exp(-fd * fd);
 #endif
 #if FOG > 0 && MODE == 2

@@ -159,9 +159,8 @@ TEST_F(RenderSystemTest, StaticRenderersAreMergedIntoFewerDrawCallsThanRenderers
     // Two 4 m cells (x -4..0 and 0..4), each one mesh whatever its materials: two merged meshes, not 48.
     EXPECT_EQ(s.mergedChunks, 2);
     EXPECT_EQ(s.singlesDrawn, 1);  // the red box
-    // Merged meshes are drawn twice (depth, then shading), single renderers once.
-    EXPECT_EQ(s.drawCalls, 2 * s.chunksDrawn + s.singlesDrawn);
-    EXPECT_LT(s.drawCalls, 10);
+    // One depth pass over all merged geometry, each merged mesh shaded, single renderers once.
+    EXPECT_EQ(s.drawCalls, 1 + s.chunksDrawn + s.singlesDrawn);
     // The box at x = 0 straddles the cells' border: it is cut in two, each half open at the cut.
     EXPECT_EQ(s.triangles, 2 * (47 * 12 + 2 * 10) + 12);
     // Both materials keep their colours inside one mesh.
