@@ -1,5 +1,6 @@
 #include "engine/platform/Runner.h"
 
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -51,6 +52,10 @@ std::string RunUsage() {
            "  --content DIR       the scenes folder (default: found beside the executable)\n"
            "  --size WxH          window size (default 1280x720)\n"
            "  --fullscreen        start in full screen (F11 toggles)\n"
+           "  --no-vsync          do not wait for the display between frames\n"
+           "  --render-scale S    draw the 3D view at S (0.25..1) of the screen's resolution\n"
+           "  --safe-area L,T,R,B keep that many pixels clear at each edge (try a phone's notch)\n"
+           "  --screenshot-at N FILE  after window frame N write the screen to FILE (PNG)\n"
            "  --debug-draw        draw colliders, triggers and the navigation mesh\n"
            "  --quiet             keep information lines off stderr\n"
            "  --settings FILE     settings whose keys replace those of the shipped settings.json\n"
@@ -82,6 +87,30 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
             o.automation = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--no-vsync") {
+            o.vsync = false;
+        } else if (a == "--render-scale") {
+            const std::string* v = value("--render-scale");
+            double d;
+            if (!v || !ParseNumber(*v, d) || !(d >= 0.25 && d <= 1.0))
+                return fail("--render-scale needs a fraction from 0.25 to 1");
+            o.renderScale = static_cast<float>(d);
+        } else if (a == "--safe-area") {
+            const std::string* v = value("--safe-area");
+            std::array<int, 4> in{};
+            char tail = 0;
+            if (!v || std::sscanf(v->c_str(), "%d,%d,%d,%d%c", &in[0], &in[1], &in[2], &in[3], &tail) != 4 ||
+                std::any_of(in.begin(), in.end(), [](int p) { return p < 0 || p > 16384; }))
+                return fail("--safe-area needs LEFT,TOP,RIGHT,BOTTOM pixels, e.g. 80,0,0,0");
+            o.safeInsets = in;
+        } else if (a == "--screenshot-at") {
+            const std::string* f = value("--screenshot-at");
+            const std::string* file = f ? value("--screenshot-at") : nullptr;
+            long long n;
+            if (!f || !file || !ParseInteger(*f, n) || n < 1 || file->empty())
+                return fail("--screenshot-at needs a frame number (1 or more) and a PNG file");
+            o.screenshotFrame = n;
+            o.screenshotFile = *file;
         } else if (a == "--debug-draw") {
             o.debugDraw = true;
         } else if (a == "--quiet") {
@@ -143,6 +172,7 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
             return fail("unknown option \"" + a + "\" (try --help)");
         }
     }
+    if (o.headless && o.screenshotFrame >= 0) return fail("--screenshot-at needs a window; it cannot go with --headless");
     return o;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The game's runner: command-line options, the windowed or headless frame
 // loop, and the automation protocol on standard input and output.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -28,9 +29,14 @@ struct RunOptions {
     std::filesystem::path contentDir;  // empty: found beside the executable
     int width = 1280, height = 720;
     bool fullscreen = false;
+    bool vsync = true;                 // --no-vsync: frames as fast as they come
+    float renderScale = 1.0f;          // --render-scale: the 3D view's share of the screen's resolution, 0.25..1
+    std::array<int, 4> safeInsets{};   // --safe-area: left, top, right, bottom pixels kept clear (a notch)
     bool debugDraw = false;
     bool quiet = false;
     SettingsOverrides settings;        // --settings, --switch-url, --ca-file, --ads-fill
+    long long screenshotFrame = -1;    // --screenshot-at: after this window frame (1 = the first) ...
+    std::filesystem::path screenshotFile;  // ... write the screen to this PNG
 };
 
 /// What the game plugs into the engine.

@@ -2,6 +2,16 @@
 // The desktop window and its real-time frame loop (SDL2). Phones pause a game
 // sent to the background; so does this window when minimised or unfocused:
 // game time stops (the time scale is left alone) and the preferences are saved.
+// (Under automation it does not pause: the driver owns time.)
+//
+// With a RenderSystem in the engine the window has an OpenGL context (GL ES
+// 3.0 first, else GL 3.3 core), hands it to the RenderSystem, and shows each
+// drawn frame. Every frame it feeds keyboard, mouse (as finger 0 too), touch
+// and gamepad events to the Input system and tells the UiSystem and the
+// RenderSystem the drawable size and safe area.
+//
+// Close the window before destroying its engine: the engine's drawing
+// objects live in the window's GL context.
 #include <memory>
 #include <string>
 
@@ -15,8 +25,14 @@ public:
     static std::unique_ptr<Window> Open(Engine& engine, const RunOptions& options, std::string* error);
     virtual ~Window() = default;
     /// Runs frames until the window closes, the game quits or `frames` frames
-    /// have run (-1: no limit). Returns the exit code.
+    /// have run (-1: no limit), in real time (v-sync, else a cap at the display's
+    /// rate; no cap with RunOptions::vsync off). Returns the exit code.
     virtual int Loop(long long frames) = 0;
+    /// One frame of `dt` seconds now: events, then the engine's frame, drawn and
+    /// shown. False once the window has been closed or the game asked to quit.
+    virtual bool Frame(double dt) = 0;
+    /// "OpenGL ES 3.2 Mesa 22.3.6 (llvmpipe ...)"; "" without graphics.
+    virtual std::string GraphicsName() const = 0;
 };
 
 }  // namespace hh
