@@ -8,9 +8,12 @@
 //
 // Prints one JSON line. Frame times are wall time (steady_clock) per whole frame at a fixed 1/60 s
 // step; sim_ms is the frame up to drawing (input, physics, behaviours, the walk), draw_ms issuing
-// the 3D cameras and the interface, present_ms the buffer swap, where Mesa's software rasteriser
-// does most of its work on its own threads. *_cpu_ms are this (main) thread's CPU time;
-// process_cpu_ms adds every thread's. draw_calls and triangles are per frame.
+// the 3D cameras and the interface, finish_ms waiting for the rasteriser to finish the frame (the
+// renderer is told to wait each frame, so no frame's work hides in the next: an offscreen surface's
+// swap does not wait), present_ms the buffer swap. *_cpu_ms are this (main) thread's CPU time;
+// process_cpu_ms adds every thread's, where Mesa's software rasteriser does its work (LP_NUM_THREADS
+// sets how many it uses). draw_calls and triangles are per frame; frames that wrote a screenshot
+// are not timed.
 #include <sys/resource.h>
 #include <time.h>
 
