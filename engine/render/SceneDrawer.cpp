@@ -32,7 +32,7 @@ out vec3 v_normal;
 out vec3 v_uvw;
 out vec3 v_color;
 flat out vec3 v_emission;
-flat out vec2 v_spec;
+flat out vec2 v_shine;
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     v_world = world.xyz;
@@ -40,7 +40,7 @@ void main() {
     v_uvw = vec3(a_uv * u_uvScale, floor(a_surface.r * 255.0 + 0.5));
     v_color = a_color.rgb;
     v_emission = a_emission.rgb * 4.0;
-    v_spec = vec2(a_surface.g, max(1.0, a_surface.b * 256.0));
+    v_shine = vec2(a_surface.g, max(1.0, a_surface.b * 256.0));
     gl_Position = u_viewProj * world;
 }
 )";
@@ -56,7 +56,7 @@ in vec3 v_normal;
 in vec3 v_uvw;
 in vec3 v_color;
 flat in vec3 v_emission;
-flat in vec2 v_spec;
+flat in vec2 v_shine;
 out vec4 o_color;
 uniform highp sampler2DArray u_textures;
 uniform vec3 u_ambient;
@@ -83,8 +83,8 @@ float Falloff(vec3 toLight, float invRange2) {
 vec3 Shade(vec3 L, vec3 N, vec3 V, vec3 albedo, vec3 light) {
     float ndl = max(dot(N, L), 0.0);
     float x = max(dot(N, normalize(L + V)), 0.0);
-    float spec = ndl > 0.0 ? v_spec.x * exp2(v_spec.y * 1.442695 * (x - 1.0)) : 0.0;
-    return light * (albedo * ndl + vec3(spec));
+    float shine = ndl > 0.0 ? v_shine.x * exp2(v_shine.y * 1.442695 * (x - 1.0)) : 0.0;
+    return light * (albedo * ndl + vec3(shine));
 }
 
 void main() {
