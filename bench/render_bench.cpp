@@ -8,9 +8,12 @@
 //
 // Prints one JSON line. Frame times are wall time (steady_clock) per whole frame at a fixed 1/60 s
 // step; sim_ms is the frame up to drawing (input, physics, behaviours, the walk), draw_ms issuing
-// the 3D cameras and the interface, present_ms the buffer swap, where Mesa's software rasteriser
-// does most of its work on its own threads. *_cpu_ms are this (main) thread's CPU time;
-// process_cpu_ms adds every thread's. draw_calls and triangles are per frame.
+// the 3D cameras and the interface, finish_ms waiting for the rasteriser to finish the frame (the
+// renderer is told to wait each frame, so no frame's work hides in the next: an offscreen surface's
+// swap does not wait), present_ms the buffer swap. *_cpu_ms are this (main) thread's CPU time;
+// process_cpu_ms adds every thread's, where Mesa's software rasteriser does its work (LP_NUM_THREADS
+// sets how many it uses). draw_calls and triangles are per frame; frames that wrote a screenshot
+// are not timed.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -43,10 +46,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::json;
 
-constexpr double kDt = 1.0 / 60.0;   // seconds per frame
-constexpr float kSpeed = 4.2f;       // metres/second along the route
-constexpr float kEye = 1.6f;         // metres above the feet
-constexpr float kReach = 0.25f;      // metres: a waypoint counts as reached
+constexpr double kDt = 1.0 / 60.0;  // seconds per frame
+constexpr float kSpeed = 4.2f;      // metres/second along the route
+constexpr float kEye = 1.6f;        // metres above the feet
+constexpr float kReach = 0.25f;     // metres: a waypoint counts as reached
 
 double ThreadCpuMs() {
     timespec t{};
@@ -71,18 +74,26 @@ struct Marker : EngineSystem {
     }
 };
 
-Json V(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
-Json C(float r, float g, float b) { return Json::array({r, g, b, 1.0f}); }
+Json V(Vec3 v) {
+    return Json::array({v.x, v.y, v.z});
+}
+Json C(float r, float g, float b) {
+    return Json::array({r, g, b, 1.0f});
+}
 
 Json Box(const std::string& name, Vec3 lo, Vec3 hi, const std::string& material, bool collider) {
-    Json comps = Json::array({{{"type", "MeshRenderer"}, {"size", V(hi - lo)}, {"material", material}, {"isStatic", true}}});
+    Json comps = Json::array(
+        {{{"type", "MeshRenderer"}, {"size", V(hi - lo)}, {"material", material}, {"isStatic", true}}});
     if (collider) comps.push_back({{"type", "BoxCollider"}, {"size", V(hi - lo)}});
     return {{"name", name}, {"position", V((lo + hi) * 0.5f)}, {"components", comps}};
 }
 
 Json Part(const std::string& name, Vec3 pos, Json renderer, Json children = Json::array()) {
     renderer["type"] = "MeshRenderer";
-    return {{"name", name}, {"position", V(pos)}, {"components", Json::array({renderer})}, {"children", children}};
+    return {{"name", name},
+            {"position", V(pos)},
+            {"components", Json::array({renderer})},
+            {"children", children}};
 }
 
 // The level as scene data, so it loads (and merges) as a designer's level would.
@@ -93,8 +104,8 @@ std::string HouseScene(const Json& house) {
     for (const Json& b : house["boxes"]) {
         Vec3 lo{b["min"][0], b["min"][1], b["min"][2]}, hi{b["max"][0], b["max"][1], b["max"][2]};
         std::string kind = b["kind"];
-        std::string material = kind == "floor"  ? "floor_wood"
-                               : kind == "wall" ? (lo.y >= 3.1f ? "wallpaper_green" : "wallpaper")
+        std::string material = kind == "floor"    ? "floor_wood"
+                               : kind == "wall"   ? (lo.y >= 3.1f ? "wallpaper_green" : "wallpaper")
                                : kind == "stairs" ? "stairs_wood"
                                                   : "";
         if (kind == "furniture") {
@@ -108,16 +119,24 @@ std::string HouseScene(const Json& house) {
     level.push_back(Box("roof", {0, 6.0f, 0}, {20, 6.2f, 16}, "ceiling", false));
     objects.push_back({{"name", "House"}, {"children", level}});
 
-    const Vec3 lamps[] = {{3.5f, 2.5f, 3.25f},  {10.0f, 2.5f, 3.0f},  {16.5f, 2.5f, 12.75f}, {6.0f, 2.6f, 8.0f},
-                          {3.5f, 5.7f, 12.75f}, {16.5f, 5.7f, 3.25f}, {12.0f, 5.7f, 8.0f}};
+    const Vec3 lamps[] = {{3.5f, 2.5f, 3.25f}, {10.0f, 2.5f, 3.0f},  {16.5f, 2.5f, 12.75f},
+                          {6.0f, 2.6f, 8.0f},  {3.5f, 5.7f, 12.75f}, {16.5f, 5.7f, 3.25f},
+                          {12.0f, 5.7f, 8.0f}};
     int n = 0;
     for (Vec3 p : lamps) {
         Json shade = Part("Shade", {0, 0, 0},
-                          {{"primitive", "cone"}, {"radius", 0.22f}, {"height", 0.25f}, {"material", "lamp_shade"},
+                          {{"primitive", "cone"},
+                           {"radius", 0.22f},
+                           {"height", 0.25f},
+                           {"material", "lamp_shade"},
                            {"isStatic", true}});
         Json cord = Part("Cord", {0, 0.2f, 0},
-                         {{"primitive", "cylinder"}, {"radius", 0.01f}, {"height", 0.4f}, {"segments", 6},
-                          {"material", "metal"}, {"isStatic", true}});
+                         {{"primitive", "cylinder"},
+                          {"radius", 0.01f},
+                          {"height", 0.4f},
+                          {"segments", 6},
+                          {"material", "metal"},
+                          {"isStatic", true}});
         objects.push_back({{"name", "Lamp" + std::to_string(n++)},
                            {"position", V(p)},
                            {"components", Json::array({{{"type", "Light"},
@@ -137,10 +156,12 @@ std::string HouseScene(const Json& house) {
     const Vec3 hinges[] = {{2.8f, 0, 6.4f}, {15.8f, 0, 6.4f}, {2.8f, 3.2f, 9.6f}, {9.3f, 0, 9.6f}};
     n = 0;
     for (Vec3 h : hinges) {
-        Json leaf = Part("Leaf", {0.7f, 1.1f, 0}, {{"size", V({1.4f, 2.2f, 0.05f})}, {"material", "door_wood"}},
-                         Json::array({Part("Knob", {0.55f, -0.1f, 0.05f},
-                                           {{"primitive", "sphere"}, {"radius", 0.035f}, {"material", "metal"}})}));
-        objects.push_back({{"name", "Door" + std::to_string(n++)}, {"position", V(h)}, {"children", Json::array({leaf})}});
+        Json leaf =
+            Part("Leaf", {0.7f, 1.1f, 0}, {{"size", V({1.4f, 2.2f, 0.05f})}, {"material", "door_wood"}},
+                 Json::array({Part("Knob", {0.55f, -0.1f, 0.05f},
+                                   {{"primitive", "sphere"}, {"radius", 0.035f}, {"material", "metal"}})}));
+        objects.push_back(
+            {{"name", "Door" + std::to_string(n++)}, {"position", V(h)}, {"children", Json::array({leaf})}});
     }
     // The enemy: a body, a head and four limbs that swing as it walks.
     Json limb = {{"primitive", "capsule"}, {"radius", 0.09f}, {"height", 0.8f}, {"material", "enemy"}};
@@ -148,37 +169,49 @@ std::string HouseScene(const Json& house) {
         {"name", "Enemy"},
         {"position", V({5, 3.2f, 8})},
         {"children",
-         Json::array({Part("Body", {0, 1.15f, 0}, {{"primitive", "capsule"}, {"radius", 0.25f}, {"height", 0.9f}, {"material", "enemy"}}),
-                      Part("Head", {0, 1.75f, 0}, {{"primitive", "sphere"}, {"radius", 0.16f}, {"material", "skin"}}),
-                      {{"name", "ArmL"}, {"position", V({-0.34f, 1.5f, 0})}, {"children", Json::array({Part("M", {0, -0.35f, 0}, limb)})}},
-                      {{"name", "ArmR"}, {"position", V({0.34f, 1.5f, 0})}, {"children", Json::array({Part("M", {0, -0.35f, 0}, limb)})}},
-                      {{"name", "LegL"}, {"position", V({-0.12f, 0.8f, 0})}, {"children", Json::array({Part("M", {0, -0.4f, 0}, limb)})}},
-                      {{"name", "LegR"}, {"position", V({0.12f, 0.8f, 0})}, {"children", Json::array({Part("M", {0, -0.4f, 0}, limb)})}}})}};
+         Json::array(
+             {Part("Body", {0, 1.15f, 0},
+                   {{"primitive", "capsule"}, {"radius", 0.25f}, {"height", 0.9f}, {"material", "enemy"}}),
+              Part("Head", {0, 1.75f, 0}, {{"primitive", "sphere"}, {"radius", 0.16f}, {"material", "skin"}}),
+              {{"name", "ArmL"},
+               {"position", V({-0.34f, 1.5f, 0})},
+               {"children", Json::array({Part("M", {0, -0.35f, 0}, limb)})}},
+              {{"name", "ArmR"},
+               {"position", V({0.34f, 1.5f, 0})},
+               {"children", Json::array({Part("M", {0, -0.35f, 0}, limb)})}},
+              {{"name", "LegL"},
+               {"position", V({-0.12f, 0.8f, 0})},
+               {"children", Json::array({Part("M", {0, -0.4f, 0}, limb)})}},
+              {{"name", "LegR"},
+               {"position", V({0.12f, 0.8f, 0})},
+               {"children", Json::array({Part("M", {0, -0.4f, 0}, limb)})}}})}};
     objects.push_back(enemy);
     // The player: a camera at eye height with the torch on it.
     objects.push_back(
         {{"name", "Player"},
          {"position", V({3.5f, 0, 12.75f})},
          {"children",
-          Json::array({{{"name", "Camera"},
-                        {"tag", "MainCamera"},
-                        {"position", V({0, kEye, 0})},
-                        {"components", Json::array({{{"type", "Camera"},
-                                                     {"fieldOfView", 65},
-                                                     {"nearClip", 0.05f},
-                                                     {"farClip", 40},
-                                                     {"clearColor", C(0.004f, 0.004f, 0.006f)}}})},
-                        {"children", Json::array({{{"name", "Torch"},
-                                                   {"position", V({0.15f, -0.15f, 0.1f})},
-                                                   {"components", Json::array({{{"type", "Light"},
-                                                                                {"kind", "spot"},
-                                                                                {"color", C(0.85f, 0.9f, 1.0f)},
-                                                                                {"intensity", 1.8f},
-                                                                                {"range", 14},
-                                                                                {"spotAngle", 55}}})}}})}}})}});
-    Json settings = {{"render",
-                      {{"ambient", Json::array({0.035f, 0.032f, 0.04f})},
-                       {"fog", {{"color", Json::array({0.004f, 0.004f, 0.006f})}, {"start", 2.0f}, {"end", 18.0f}}}}}};
+          Json::array(
+              {{{"name", "Camera"},
+                {"tag", "MainCamera"},
+                {"position", V({0, kEye, 0})},
+                {"components", Json::array({{{"type", "Camera"},
+                                             {"fieldOfView", 65},
+                                             {"nearClip", 0.05f},
+                                             {"farClip", 40},
+                                             {"clearColor", C(0.004f, 0.004f, 0.006f)}}})},
+                {"children", Json::array({{{"name", "Torch"},
+                                           {"position", V({0.15f, -0.15f, 0.1f})},
+                                           {"components", Json::array({{{"type", "Light"},
+                                                                        {"kind", "spot"},
+                                                                        {"color", C(0.85f, 0.9f, 1.0f)},
+                                                                        {"intensity", 1.8f},
+                                                                        {"range", 14},
+                                                                        {"spotAngle", 55}}})}}})}}})}});
+    Json settings = {
+        {"render",
+         {{"ambient", Json::array({0.035f, 0.032f, 0.04f})},
+          {"fog", {{"color", Json::array({0.004f, 0.004f, 0.006f})}, {"start", 2.0f}, {"end", 18.0f}}}}}};
     return Json{{"settings", settings}, {"objects", objects}}.dump();
 }
 
@@ -215,7 +248,8 @@ int Run(int argc, char** argv) {
         }
     }
     if (path.empty()) {
-        for (const char* p : {HH_SOURCE_DIR "/../shared/bench/house.json", HH_SOURCE_DIR "/../../shared/bench/house.json"})
+        for (const char* p :
+             {HH_SOURCE_DIR "/../shared/bench/house.json", HH_SOURCE_DIR "/../../shared/bench/house.json"})
             if (std::ifstream(p)) path = p;
     }
     std::ifstream in(path);
@@ -247,8 +281,9 @@ int Run(int argc, char** argv) {
     options.vsync = false;
     std::unique_ptr<Window> window = Window::Open(engine, options, &err);
     if (!window) {
-        std::fprintf(stderr, "render_bench: no window (%s); run under xvfb-run -a or with SDL_VIDEODRIVER=offscreen\n",
-                     err.c_str());
+        std::fprintf(
+            stderr, "render_bench: no window (%s); run under xvfb-run -a or with SDL_VIDEODRIVER=offscreen\n",
+            err.c_str());
         return 1;
     }
     render->SetFinishEachFrame(true);
@@ -270,7 +305,8 @@ int Run(int argc, char** argv) {
     SceneObject* enemy = engine.FindByName("Enemy");
     std::vector<SceneObject*> doors, limbs;
     for (int i = 0; i < 4; ++i) doors.push_back(engine.FindByName("Door" + std::to_string(i)));
-    for (const char* l : {"Enemy/ArmL", "Enemy/ArmR", "Enemy/LegL", "Enemy/LegR"}) limbs.push_back(engine.FindPath(l));
+    for (const char* l : {"Enemy/ArmL", "Enemy/ArmR", "Enemy/LegL", "Enemy/LegR"})
+        limbs.push_back(engine.FindPath(l));
 
     size_t next = 1;
     int dir = 1;
@@ -299,15 +335,18 @@ int Run(int argc, char** argv) {
             yaw += std::clamp(d, -4.0f, 4.0f);  // degrees per frame
         }
         double t = static_cast<double>(f) * kDt;
-        camera->SetLocalRotation(FromEulerDegrees({6.0f + 3.0f * static_cast<float>(std::sin(t * 0.7)), 0, 0}));
+        camera->SetLocalRotation(
+            FromEulerDegrees({6.0f + 3.0f * static_cast<float>(std::sin(t * 0.7)), 0, 0}));
         player->SetRotation(FromEulerDegrees({0, yaw, 0}));
         for (size_t i = 0; i < doors.size(); ++i)
-            doors[i]->SetLocalRotation(FromEulerDegrees({0, -60.0f + 30.0f * static_cast<float>(std::sin(t * 0.5 + static_cast<double>(i))), 0}));
+            doors[i]->SetLocalRotation(FromEulerDegrees(
+                {0, -60.0f + 30.0f * static_cast<float>(std::sin(t * 0.5 + static_cast<double>(i))), 0}));
         float ex = 10.0f + 5.0f * static_cast<float>(std::sin(t * 0.35));
         enemy->SetPosition({ex, 3.2f, 8.0f});
         enemy->SetRotation(FromEulerDegrees({0, std::cos(t * 0.35) > 0 ? 90.0f : -90.0f, 0}));
         for (size_t i = 0; i < limbs.size(); ++i)
-            limbs[i]->SetLocalRotation(FromEulerDegrees({35.0f * static_cast<float>(std::sin(t * 7.0 + (i % 2 ? 3.14159 : 0.0))), 0, 0}));
+            limbs[i]->SetLocalRotation(FromEulerDegrees(
+                {35.0f * static_cast<float>(std::sin(t * 7.0 + (i % 2 ? 3.14159 : 0.0))), 0, 0}));
 
         if (!window->Frame(kDt)) break;
         bool shot = false;
@@ -369,4 +408,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace hh
 
-int main(int argc, char** argv) { return hh::Run(argc, argv); }
+int main(int argc, char** argv) {
+    return hh::Run(argc, argv);
+}

@@ -25,65 +25,122 @@ Key MapKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
-    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<Key>(static_cast<int>(Key::Keypad1) + (k - SDLK_KP_1));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9)
+        return static_cast<Key>(static_cast<int>(Key::Keypad1) + (k - SDLK_KP_1));
     switch (k) {
-        case SDLK_KP_0: return Key::Keypad0;
-        case SDLK_KP_ENTER: return Key::KeypadEnter;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_RETURN: return Key::Return;
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_DELETE: return Key::Delete;
-        case SDLK_INSERT: return Key::Insert;
-        case SDLK_HOME: return Key::Home;
-        case SDLK_END: return Key::End;
-        case SDLK_PAGEUP: return Key::PageUp;
-        case SDLK_PAGEDOWN: return Key::PageDown;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_LSHIFT: return Key::LeftShift;
-        case SDLK_RSHIFT: return Key::RightShift;
-        case SDLK_LCTRL: return Key::LeftCtrl;
-        case SDLK_RCTRL: return Key::RightCtrl;
-        case SDLK_LALT: return Key::LeftAlt;
-        case SDLK_RALT: return Key::RightAlt;
-        case SDLK_MINUS: return Key::Minus;
-        case SDLK_EQUALS: return Key::Equals;
-        case SDLK_LEFTBRACKET: return Key::LeftBracket;
-        case SDLK_RIGHTBRACKET: return Key::RightBracket;
-        case SDLK_SEMICOLON: return Key::Semicolon;
-        case SDLK_QUOTE: return Key::Quote;
-        case SDLK_COMMA: return Key::Comma;
-        case SDLK_PERIOD: return Key::Period;
-        case SDLK_SLASH: return Key::Slash;
-        case SDLK_BACKSLASH: return Key::Backslash;
-        case SDLK_BACKQUOTE: return Key::BackQuote;
-        case SDLK_CAPSLOCK: return Key::CapsLock;
-        default: return Key::None;
+        case SDLK_KP_0:
+            return Key::Keypad0;
+        case SDLK_KP_ENTER:
+            return Key::KeypadEnter;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_RETURN:
+            return Key::Return;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_INSERT:
+            return Key::Insert;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
+        case SDLK_PAGEUP:
+            return Key::PageUp;
+        case SDLK_PAGEDOWN:
+            return Key::PageDown;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_LSHIFT:
+            return Key::LeftShift;
+        case SDLK_RSHIFT:
+            return Key::RightShift;
+        case SDLK_LCTRL:
+            return Key::LeftCtrl;
+        case SDLK_RCTRL:
+            return Key::RightCtrl;
+        case SDLK_LALT:
+            return Key::LeftAlt;
+        case SDLK_RALT:
+            return Key::RightAlt;
+        case SDLK_MINUS:
+            return Key::Minus;
+        case SDLK_EQUALS:
+            return Key::Equals;
+        case SDLK_LEFTBRACKET:
+            return Key::LeftBracket;
+        case SDLK_RIGHTBRACKET:
+            return Key::RightBracket;
+        case SDLK_SEMICOLON:
+            return Key::Semicolon;
+        case SDLK_QUOTE:
+            return Key::Quote;
+        case SDLK_COMMA:
+            return Key::Comma;
+        case SDLK_PERIOD:
+            return Key::Period;
+        case SDLK_SLASH:
+            return Key::Slash;
+        case SDLK_BACKSLASH:
+            return Key::Backslash;
+        case SDLK_BACKQUOTE:
+            return Key::BackQuote;
+        case SDLK_CAPSLOCK:
+            return Key::CapsLock;
+        default:
+            return Key::None;
     }
 }
 
 bool MapMouseButton(Uint8 b, MouseButton& out) {
     switch (b) {
-        case SDL_BUTTON_LEFT: out = MouseButton::Left; return true;
-        case SDL_BUTTON_RIGHT: out = MouseButton::Right; return true;
-        case SDL_BUTTON_MIDDLE: out = MouseButton::Middle; return true;
-        default: return false;
+        case SDL_BUTTON_LEFT:
+            out = MouseButton::Left;
+            return true;
+        case SDL_BUTTON_RIGHT:
+            out = MouseButton::Right;
+            return true;
+        case SDL_BUTTON_MIDDLE:
+            out = MouseButton::Middle;
+            return true;
+        default:
+            return false;
     }
 }
 
 bool MapPadAxis(Uint8 a, GamepadAxis& out) {
     switch (a) {
-        case SDL_CONTROLLER_AXIS_LEFTX: out = GamepadAxis::LeftX; return true;
-        case SDL_CONTROLLER_AXIS_LEFTY: out = GamepadAxis::LeftY; return true;
-        case SDL_CONTROLLER_AXIS_RIGHTX: out = GamepadAxis::RightX; return true;
-        case SDL_CONTROLLER_AXIS_RIGHTY: out = GamepadAxis::RightY; return true;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: out = GamepadAxis::LeftTrigger; return true;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: out = GamepadAxis::RightTrigger; return true;
-        default: return false;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            out = GamepadAxis::LeftX;
+            return true;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            out = GamepadAxis::LeftY;
+            return true;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            out = GamepadAxis::RightX;
+            return true;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            out = GamepadAxis::RightY;
+            return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            out = GamepadAxis::LeftTrigger;
+            return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            out = GamepadAxis::RightTrigger;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -136,7 +193,8 @@ public:
         // The game is played in landscape: a tall size is turned on its side.
         int w = std::max(options_.width, options_.height), h = std::min(options_.width, options_.height);
         if (!render_) {
-            window_ = SDL_CreateWindow(GameName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+            window_ =
+                SDL_CreateWindow(GameName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
             if (!window_) {
                 if (error) *error = SDL_GetError();
                 return false;
@@ -160,7 +218,8 @@ public:
                 gles_ = a.gles;
                 break;
             }
-            tried += std::string(tried.empty() ? "" : "; ") + (a.gles ? "GL ES 3.0: " : "GL 3.3 core: ") + SDL_GetError();
+            tried += std::string(tried.empty() ? "" : "; ") + (a.gles ? "GL ES 3.0: " : "GL 3.3 core: ") +
+                     SDL_GetError();
             if (window_) SDL_DestroyWindow(window_);
             window_ = nullptr;
         }
@@ -173,7 +232,8 @@ public:
         vsync_ = options_.vsync && SDL_GL_SetSwapInterval(1) == 0;
         if (!options_.vsync) SDL_GL_SetSwapInterval(0);
         SDL_DisplayMode mode;
-        if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0)
+        if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
+            mode.refresh_rate > 0)
             refreshHz_ = mode.refresh_rate;
         UpdateScreen();
         std::string err;
@@ -283,11 +343,14 @@ private:
             const auto& in = options_.safeInsets;
             if (in != std::array<int, 4>{})
                 ui->SetSafeArea(Rect{static_cast<float>(in[0]), static_cast<float>(in[1]),
-                                     static_cast<float>(dw - in[0] - in[2]), static_cast<float>(dh - in[1] - in[3])});
+                                     static_cast<float>(dw - in[0] - in[2]),
+                                     static_cast<float>(dh - in[1] - in[3])});
         }
     }
 
-    Vec2 Pixels(int x, int y) const { return Vec2(static_cast<float>(x), static_cast<float>(y)) * pointScale_; }
+    Vec2 Pixels(int x, int y) const {
+        return Vec2(static_cast<float>(x), static_cast<float>(y)) * pointScale_;
+    }
 
     int64_t FingerId(SDL_TouchID device, SDL_FingerID finger, bool create) {
         for (const Finger& f : fingers_)
@@ -313,7 +376,9 @@ private:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: closed_ = true; break;
+                case SDL_QUIT:
+                    closed_ = true;
+                    break;
                 case SDL_WINDOWEVENT:
                     switch (e.window.event) {
                         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -324,8 +389,11 @@ private:
                             break;
                         case SDL_WINDOWEVENT_FOCUS_GAINED:
                         case SDL_WINDOWEVENT_RESTORED:
-                        case SDL_WINDOWEVENT_SHOWN: SetHidden(false); break;
-                        default: break;
+                        case SDL_WINDOWEVENT_SHOWN:
+                            SetHidden(false);
+                            break;
+                        default:
+                            break;
                     }
                     break;
                 case SDL_KEYDOWN:
@@ -343,14 +411,16 @@ private:
                 // Mouse events SDL makes from real touches are dropped: the fingers come on their own.
                 case SDL_MOUSEMOTION:
                     if (e.motion.which != SDL_TOUCH_MOUSEID)
-                        queue(InputEvent::MouseMoved(Pixels(e.motion.x, e.motion.y), Pixels(e.motion.xrel, e.motion.yrel)));
+                        queue(InputEvent::MouseMoved(Pixels(e.motion.x, e.motion.y),
+                                                     Pixels(e.motion.xrel, e.motion.yrel)));
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP: {
                     MouseButton b;
                     if (e.button.which == SDL_TOUCH_MOUSEID || !MapMouseButton(e.button.button, b)) break;
                     Vec2 p = Pixels(e.button.x, e.button.y);
-                    queue(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MousePressed(b, p) : InputEvent::MouseReleased(b, p));
+                    queue(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MousePressed(b, p)
+                                                        : InputEvent::MouseReleased(b, p));
                     break;
                 }
                 case SDL_MOUSEWHEEL:
@@ -378,7 +448,8 @@ private:
                     break;
                 }
                 case SDL_CONTROLLERDEVICEADDED: {
-                    auto free = std::find_if(pads_.begin(), pads_.end(), [](const Pad& p) { return !p.controller; });
+                    auto free =
+                        std::find_if(pads_.begin(), pads_.end(), [](const Pad& p) { return !p.controller; });
                     if (free == pads_.end()) break;
                     SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which);
                     if (!c) break;
@@ -417,7 +488,8 @@ private:
                     queue(InputEvent::PadButton(slot, b, e.type == SDL_CONTROLLERBUTTONDOWN));
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
         UpdateScreen();

@@ -42,15 +42,16 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world, int width, int height) const {
     Vec4 clip = ProjectionMatrix(aspect) * view;
     float w = std::abs(clip.w) > 1e-9f ? clip.w : 1e-9f;
     Vec3 ndc = Vec3(clip) / w;
-    return Vec3((ndc.x * 0.5f + 0.5f) * static_cast<float>(width), (0.5f - ndc.y * 0.5f) * static_cast<float>(height),
-                -view.z);
+    return Vec3((ndc.x * 0.5f + 0.5f) * static_cast<float>(width),
+                (0.5f - ndc.y * 0.5f) * static_cast<float>(height), -view.z);
 }
 
 Camera* Camera::Main(const Engine& engine) {
     Camera* best = nullptr;
     for (SceneObject* o : engine.FindAllWithTag("MainCamera"))
         for (Camera* c : o->GetComponents<Camera>())
-            if (c->IsActiveAndEnabled() && c->targetTexture.empty() && (!best || c->depth < best->depth)) best = c;
+            if (c->IsActiveAndEnabled() && c->targetTexture.empty() && (!best || c->depth < best->depth))
+                best = c;
     return best;
 }
 

@@ -26,13 +26,13 @@ public:
     float farClip = 100.0f;     // metres, > nearClip
     float depth = 0.0f;         // order: higher draws later; the highest screen camera is shown
     Color clearColor{0.0f, 0.0f, 0.0f, 1.0f};  // linear RGB the picture starts from
-    std::string targetTexture;  // "" draws to the screen; a name draws into that texture
-    int targetWidth = 256;      // pixels of the target texture, 16..4096
+    std::string targetTexture;                 // "" draws to the screen; a name draws into that texture
+    int targetWidth = 256;                     // pixels of the target texture, 16..4096
     int targetHeight = 256;
-    bool orthographic = false;  // parallel projection (a map seen from above)
-    float orthoSize = 5.0f;     // orthographic: half the picture's height, metres
+    bool orthographic = false;           // parallel projection (a map seen from above)
+    float orthoSize = 5.0f;              // orthographic: half the picture's height, metres
     LayerMask cullingMask{0xffffffffu};  // layers it draws
-    bool unlit = false;         // draw material colours without lights or fog (a map)
+    bool unlit = false;                  // draw material colours without lights or fog (a map)
 
     /// World → view (right-handed view space: x right, y up, looking along −z).
     Mat4 ViewMatrix() const;

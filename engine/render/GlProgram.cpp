@@ -9,7 +9,8 @@ namespace hh {
 namespace {
 
 std::string Header(bool gles) {
-    return gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DArray;\n"
+    return gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp "
+                  "sampler2DArray;\n"
                 : "#version 330 core\n";
 }
 
@@ -35,7 +36,9 @@ unsigned Compile(GLenum kind, const std::string& source, std::string* error) {
 
 }  // namespace
 
-GlProgram::~GlProgram() { Release(); }
+GlProgram::~GlProgram() {
+    Release();
+}
 
 bool GlProgram::Build(bool gles, std::string_view vs, std::string_view fs, std::string* error) {
     Release();
@@ -66,9 +69,13 @@ bool GlProgram::Build(bool gles, std::string_view vs, std::string_view fs, std::
     return true;
 }
 
-void GlProgram::Use() const { glUseProgram(id_); }
+void GlProgram::Use() const {
+    glUseProgram(id_);
+}
 
-int GlProgram::Uniform(const char* name) const { return id_ ? glGetUniformLocation(id_, name) : -1; }
+int GlProgram::Uniform(const char* name) const {
+    return id_ ? glGetUniformLocation(id_, name) : -1;
+}
 
 void GlProgram::Release() {
     if (id_) glDeleteProgram(id_);

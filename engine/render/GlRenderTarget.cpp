@@ -4,7 +4,9 @@
 
 namespace hh {
 
-GlRenderTarget::~GlRenderTarget() { Release(); }
+GlRenderTarget::~GlRenderTarget() {
+    Release();
+}
 
 bool GlRenderTarget::Ensure(int width, int height, std::string* error) {
     if (fbo_ && width == Width() && height == Height()) return true;
@@ -20,8 +22,9 @@ bool GlRenderTarget::Ensure(int width, int height, std::string* error) {
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        if (error) *error = "the driver refused a " + std::to_string(width) + "x" + std::to_string(height) +
-                            " render target (status " + std::to_string(status) + ")";
+        if (error)
+            *error = "the driver refused a " + std::to_string(width) + "x" + std::to_string(height) +
+                     " render target (status " + std::to_string(status) + ")";
         Release();
         return false;
     }

@@ -6,10 +6,15 @@
 
 namespace hh {
 
-GlTexture::~GlTexture() { Release(); }
+GlTexture::~GlTexture() {
+    Release();
+}
 
 GlTexture::GlTexture(GlTexture&& o) noexcept
-    : id_(std::exchange(o.id_, 0)), target_(std::exchange(o.target_, 0)), width_(std::exchange(o.width_, 0)), height_(std::exchange(o.height_, 0)) {}
+    : id_(std::exchange(o.id_, 0)),
+      target_(std::exchange(o.target_, 0)),
+      width_(std::exchange(o.width_, 0)),
+      height_(std::exchange(o.height_, 0)) {}
 
 GlTexture& GlTexture::operator=(GlTexture&& o) noexcept {
     if (this != &o) {
@@ -33,8 +38,8 @@ void GlTexture::UploadArray(const std::vector<PixelImage>& layers) {
                  GL_UNSIGNED_BYTE, nullptr);
     for (size_t i = 0; i < layers.size(); ++i)
         if (layers[i].width == w && layers[i].height == h)
-            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(i), w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                            layers[i].rgba.data());
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(i), w, h, 1, GL_RGBA,
+                            GL_UNSIGNED_BYTE, layers[i].rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -24,9 +24,9 @@ struct EnumNames<LightType> {
 class Light : public Component {
 public:
     LightType kind = LightType::Point;  // point | spot ("type" names the component in scene files)
-    Color color{1.0f};        // linear RGB
-    float intensity = 1.0f;   // multiplies the colour, 0..8
-    float range = 10.0f;      // metres at which the light has faded out, > 0
+    Color color{1.0f};                  // linear RGB
+    float intensity = 1.0f;             // multiplies the colour, 0..8
+    float range = 10.0f;                // metres at which the light has faded out, > 0
     float spotAngle = 45.0f;  // spot only: the cone's full opening, degrees 1..179; the edge is soft
 
     void OnEnable() override;

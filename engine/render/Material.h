@@ -17,8 +17,9 @@ template <>
 struct EnumNames<TextureKind> {
     static constexpr const char* kTypeName = "texture kind";
     static constexpr std::pair<TextureKind, const char*> kNames[] = {
-        {TextureKind::None, "none"},       {TextureKind::Wood, "wood"},     {TextureKind::Wallpaper, "wallpaper"},
-        {TextureKind::Tiles, "tiles"},     {TextureKind::Plaster, "plaster"}, {TextureKind::Carpet, "carpet"},
+        {TextureKind::None, "none"},           {TextureKind::Wood, "wood"},
+        {TextureKind::Wallpaper, "wallpaper"}, {TextureKind::Tiles, "tiles"},
+        {TextureKind::Plaster, "plaster"},     {TextureKind::Carpet, "carpet"},
         {TextureKind::Metal, "metal"}};
 };
 

@@ -69,7 +69,8 @@ bool MaterialLibrary::LoadText(std::string_view text, std::string_view label, st
     const nlohmann::json& root = doc->Root();
     if (!root.is_object()) return fail(doc->ErrorAt("", "the file must be an object with \"materials\""));
     for (auto it = root.begin(); it != root.end(); ++it)
-        if (it.key() != "materials") return fail(doc->ErrorAt("/" + PointerPart(it.key()), "unknown key \"" + it.key() + "\""));
+        if (it.key() != "materials")
+            return fail(doc->ErrorAt("/" + PointerPart(it.key()), "unknown key \"" + it.key() + "\""));
     auto mats = root.find("materials");
     if (mats == root.end() || !mats->is_object())
         return fail(doc->ErrorAt("", "\"materials\" must be an object of name: material"));
@@ -90,12 +91,14 @@ bool MaterialLibrary::LoadText(std::string_view text, std::string_view label, st
                 return fail(doc->ErrorAt(fat, "material \"" + mat.name + "\": " + k + " " + what));
             };
             if (k == "color") {
-                if (!ReadColor(v, 1.0f, true, mat.color)) return bad("must be [r, g, b] or [r, g, b, a] of 0..1");
+                if (!ReadColor(v, 1.0f, true, mat.color))
+                    return bad("must be [r, g, b] or [r, g, b, a] of 0..1");
             } else if (k == "texture") {
                 if (!v.is_string() || !EnumFromName(v.get<std::string>(), mat.texture))
                     return bad("must be " + EnumChoices<TextureKind>());
             } else if (k == "tiling") {
-                if (!ReadNumber(v, 1e-3f, 1000.0f, mat.tiling)) return bad("must be repeats per metre, 0.001..1000");
+                if (!ReadNumber(v, 1e-3f, 1000.0f, mat.tiling))
+                    return bad("must be repeats per metre, 0.001..1000");
             } else if (k == "specular") {
                 if (!ReadNumber(v, 0.0f, 1.0f, mat.specular)) return bad("must be 0..1");
             } else if (k == "shininess") {

@@ -17,7 +17,8 @@ Aabb MeshData::Bounds() const {
 
 void MeshData::Stamp(size_t first, const SurfaceStamp& s) {
     uint32_t emission = PackColor(Color(s.emission / 4.0f, 0.0f));
-    uint32_t surface = PackColor(Color(static_cast<float>(s.layer) / 255.0f, s.specular, s.shininess / 256.0f, 0.0f));
+    uint32_t surface =
+        PackColor(Color(static_cast<float>(s.layer) / 255.0f, s.specular, s.shininess / 256.0f, 0.0f));
     for (size_t i = first; i < vertices.size(); ++i) {
         Vertex& v = vertices[i];
         Color c{static_cast<float>(v.color & 0xff), static_cast<float>((v.color >> 8) & 0xff),

@@ -22,14 +22,14 @@ class RenderSystem;
 class MeshRenderer : public Component {
 public:
     Primitive primitive = Primitive::Box;  // box | cylinder | sphere | capsule | plane | cone
-    Vec3 size{1.0f};        // metres: box extents; plane x by z
-    float radius = 0.5f;    // metres: cylinder, sphere, capsule, cone
-    float height = 1.0f;    // metres: cylinder, cone; capsule total (caps included)
-    int segments = 16;      // around the y axis, 3..64
-    Vec3 center{0.0f};      // local offset of the shape from the object's origin, metres
-    std::string material;   // a name from materials.json; "" or unknown: the default grey
-    Color color{1.0f};      // tint multiplying the material's colour
-    bool isStatic = false;  // merged at scene load; must then stay where it is
+    Vec3 size{1.0f};                       // metres: box extents; plane x by z
+    float radius = 0.5f;                   // metres: cylinder, sphere, capsule, cone
+    float height = 1.0f;                   // metres: cylinder, cone; capsule total (caps included)
+    int segments = 16;                     // around the y axis, 3..64
+    Vec3 center{0.0f};                     // local offset of the shape from the object's origin, metres
+    std::string material;                  // a name from materials.json; "" or unknown: the default grey
+    Color color{1.0f};                     // tint multiplying the material's colour
+    bool isStatic = false;                 // merged at scene load; must then stay where it is
 
     PrimitiveShape Shape() const;
     /// The shape's transform in the world: the object's world matrix with `center` applied.
@@ -43,10 +43,10 @@ public:
 
 private:
     friend class RenderSystem;
-    int slot_ = -1;             // index in the system's renderer list
-    std::vector<int> chunks_;   // merged groups holding its pieces in merge `generation_`
+    int slot_ = -1;            // index in the system's renderer list
+    std::vector<int> chunks_;  // merged groups holding its pieces in merge `generation_`
     uint64_t generation_ = 0;
-    int materialIndex_ = 0;     // `material` looked up in library version `materialVersion_`
+    int materialIndex_ = 0;  // `material` looked up in library version `materialVersion_`
     std::string materialKey_;
     uint64_t materialVersion_ = 0;
 };

@@ -10,7 +10,8 @@ namespace hh {
 
 Color PixelImage::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Color(0.0f, 0.0f, 0.0f, 1.0f);
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    const uint8_t* p =
+        &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
     return Color(p[0], p[1], p[2], p[3]) / 255.0f;
 }
 
@@ -52,7 +53,8 @@ bool PixelImage::ReadFile(const std::filesystem::path& file, PixelImage& out, st
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
     if (!data) {
-        if (error) *error = file.string() + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable");
+        if (error)
+            *error = file.string() + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable");
         return false;
     }
     out = PixelImage(w, h);

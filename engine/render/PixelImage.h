@@ -16,7 +16,8 @@ struct PixelImage {
     std::vector<uint8_t> rgba;  // width * height * 4 bytes
 
     PixelImage() = default;
-    PixelImage(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
+    PixelImage(int w, int h)
+        : width(w), height(h), rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
 
     bool Empty() const { return width <= 0 || height <= 0; }
     /// The pixel at (x, y) from the top-left corner as 0..1 RGBA; black outside.

@@ -27,7 +27,8 @@ void OrientOutward(MeshData& m) {
         const Vertex& b = m.vertices[m.indices[t + 1]];
         const Vertex& c = m.vertices[m.indices[t + 2]];
         Vec3 face = glm::cross(b.position - a.position, c.position - a.position);
-        if (glm::dot(face, a.normal + b.normal + c.normal) < 0.0f) std::swap(m.indices[t + 1], m.indices[t + 2]);
+        if (glm::dot(face, a.normal + b.normal + c.normal) < 0.0f)
+            std::swap(m.indices[t + 1], m.indices[t + 2]);
     }
 }
 
@@ -143,12 +144,24 @@ MeshData BuildPrimitiveMesh(const PrimitiveShape& shape) {
     float r = std::abs(shape.radius);
     float h = std::abs(shape.height);
     switch (shape.kind) {
-        case Primitive::Box: Box(m, shape.size); break;
-        case Primitive::Plane: Plane(m, shape.size); break;
-        case Primitive::Cylinder: Cylinder(m, r, h, seg); break;
-        case Primitive::Sphere: RoundBody(m, r, 0.0f, seg); break;
-        case Primitive::Capsule: RoundBody(m, r, std::max(0.0f, h - 2.0f * r), seg); break;
-        case Primitive::Cone: Cone(m, r, h, seg); break;
+        case Primitive::Box:
+            Box(m, shape.size);
+            break;
+        case Primitive::Plane:
+            Plane(m, shape.size);
+            break;
+        case Primitive::Cylinder:
+            Cylinder(m, r, h, seg);
+            break;
+        case Primitive::Sphere:
+            RoundBody(m, r, 0.0f, seg);
+            break;
+        case Primitive::Capsule:
+            RoundBody(m, r, std::max(0.0f, h - 2.0f * r), seg);
+            break;
+        case Primitive::Cone:
+            Cone(m, r, h, seg);
+            break;
     }
     OrientOutward(m);
     return m;

@@ -25,10 +25,10 @@ struct PrimitiveShape {
     static constexpr int kMaxSegments = 64;
 
     Primitive kind = Primitive::Box;
-    Vec3 size{1.0f};       // box: full extents; plane: x by z; metres
-    float radius = 0.5f;   // cylinder, sphere, capsule, cone; metres
-    float height = 1.0f;   // cylinder, cone, capsule (total, caps included; at least 2 radius); metres
-    int segments = 16;     // around the y axis, clamped to kMinSegments..kMaxSegments
+    Vec3 size{1.0f};      // box: full extents; plane: x by z; metres
+    float radius = 0.5f;  // cylinder, sphere, capsule, cone; metres
+    float height = 1.0f;  // cylinder, cone, capsule (total, caps included; at least 2 radius); metres
+    int segments = 16;    // around the y axis, clamped to kMinSegments..kMaxSegments
 
     bool operator==(const PrimitiveShape&) const = default;
 };

@@ -16,7 +16,9 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
     return h;
 }
 
-float Hash01(uint32_t x, uint32_t y, uint32_t seed) { return static_cast<float>(Hash(x, y, seed) & 0xffffff) / 16777215.0f; }
+float Hash01(uint32_t x, uint32_t y, uint32_t seed) {
+    return static_cast<float>(Hash(x, y, seed) & 0xffffff) / 16777215.0f;
+}
 
 // Value noise on a lattice of `px` by `py` cells that wraps around, so the
 // picture it shades tiles without seams. u, v in 0..1 over the picture.
@@ -27,7 +29,8 @@ float TileNoise(float u, float v, int px, int py, uint32_t seed) {
     auto wrap = [](int i, int n) { return static_cast<uint32_t>(((i % n) + n) % n); };
     int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
     float a = Hash01(wrap(ix, px), wrap(iy, py), seed), b = Hash01(wrap(ix + 1, px), wrap(iy, py), seed);
-    float c = Hash01(wrap(ix, px), wrap(iy + 1, py), seed), d = Hash01(wrap(ix + 1, px), wrap(iy + 1, py), seed);
+    float c = Hash01(wrap(ix, px), wrap(iy + 1, py), seed),
+          d = Hash01(wrap(ix + 1, px), wrap(iy + 1, py), seed);
     tx = tx * tx * (3.0f - 2.0f * tx);
     ty = ty * ty * (3.0f - 2.0f * ty);
     return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
@@ -44,7 +47,9 @@ float Fbm(float u, float v, int px, int py, int octaves, uint32_t seed) {
     return sum / norm;
 }
 
-float Fract(float x) { return x - std::floor(x); }
+float Fract(float x) {
+    return x - std::floor(x);
+}
 float Smooth(float e0, float e1, float x) {
     float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
@@ -64,7 +69,8 @@ Color Wood(float u, float v, float px) {
     float tone = 0.78f + 0.22f * Hash01(board, 3u, 5u);
     // Grain: fine noise stretched along the board, bent into rings.
     float grain = Fbm(u, v, 4, 32, 4, 17u + board);
-    float rings = 0.5f + 0.5f * std::sin((inRow * 9.0f + grain * 6.0f + Hash01(board, 1u, 2u) * 6.0f) * 3.14159f);
+    float rings =
+        0.5f + 0.5f * std::sin((inRow * 9.0f + grain * 6.0f + Hash01(board, 1u, 2u) * 6.0f) * 3.14159f);
     float streak = Fbm(u, v, 2, 64, 3, 29u);
     float shade = tone * (0.80f + 0.12f * rings + 0.10f * streak);
     // Dark gaps between rows and at the joints, a couple of pixels wide.
@@ -157,13 +163,26 @@ PixelImage GenerateTexture(TextureKind kind, int size) {
             float u = (static_cast<float>(x) + 0.5f) * px, v = (static_cast<float>(y) + 0.5f) * px;
             Color c{1.0f};
             switch (kind) {
-                case TextureKind::Wood: c = Wood(u, v, px); break;
-                case TextureKind::Wallpaper: c = Wallpaper(u, v, px); break;
-                case TextureKind::Tiles: c = Tiles(u, v, px); break;
-                case TextureKind::Plaster: c = Plaster(u, v, px); break;
-                case TextureKind::Carpet: c = Carpet(u, v, px); break;
-                case TextureKind::Metal: c = Metal(u, v, px); break;
-                case TextureKind::None: break;
+                case TextureKind::Wood:
+                    c = Wood(u, v, px);
+                    break;
+                case TextureKind::Wallpaper:
+                    c = Wallpaper(u, v, px);
+                    break;
+                case TextureKind::Tiles:
+                    c = Tiles(u, v, px);
+                    break;
+                case TextureKind::Plaster:
+                    c = Plaster(u, v, px);
+                    break;
+                case TextureKind::Carpet:
+                    c = Carpet(u, v, px);
+                    break;
+                case TextureKind::Metal:
+                    c = Metal(u, v, px);
+                    break;
+                case TextureKind::None:
+                    break;
             }
             img.Set(x, y, c);
         }

@@ -3,10 +3,11 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <tuple>
 
 #include "engine/core/Engine.h"
@@ -32,9 +33,13 @@ double MsSince(Clock::time_point t) {
 }
 
 // The scene shader writes gamma 2 (a square root); clear colours match it.
-Vec3 Gamma(Vec3 c) { return glm::sqrt(glm::max(c, Vec3(0.0f))); }
+Vec3 Gamma(Vec3 c) {
+    return glm::sqrt(glm::max(c, Vec3(0.0f)));
+}
 
-float DistanceToBox(Vec3 p, const Aabb& b) { return glm::length(p - glm::clamp(p, b.min, b.max)); }
+float DistanceToBox(Vec3 p, const Aabb& b) {
+    return glm::length(p - glm::clamp(p, b.min, b.max));
+}
 
 bool ReadVec3(const nlohmann::json& j, Vec3& out) {
     if (!j.is_array() || j.size() != 3) return false;
@@ -83,7 +88,9 @@ RenderSystem::~RenderSystem() {
     if (GraphicsReady()) ShutdownGraphics();
 }
 
-RenderSystem* RenderSystem::Of(const Engine& engine) { return engine.GetSystem<RenderSystem>(); }
+RenderSystem* RenderSystem::Of(const Engine& engine) {
+    return engine.GetSystem<RenderSystem>();
+}
 
 bool RenderSystem::InitGraphics(bool gles, std::string* error) {
     if (!drawer_.Init(gles, error)) return false;
@@ -119,7 +126,9 @@ void RenderSystem::ShutdownGraphics() {
     graphicsName_.clear();
 }
 
-void RenderSystem::SetRenderScale(float scale) { renderScale_ = std::clamp(scale, 0.25f, 1.0f); }
+void RenderSystem::SetRenderScale(float scale) {
+    renderScale_ = std::clamp(scale, 0.25f, 1.0f);
+}
 
 void RenderSystem::SetScreenSize(int width, int height) {
     width_ = std::max(1, width);
@@ -153,10 +162,18 @@ void RenderSystem::Remove(MeshRenderer& r) {
         for (int c : r.chunks_) chunks_[static_cast<size_t>(c)].dirty = true;
 }
 
-void RenderSystem::Add(Light& l) { AddSlot(lights_, l); }
-void RenderSystem::Remove(Light& l) { RemoveSlot(lights_, l); }
-void RenderSystem::Add(Camera& c) { AddSlot(cameras_, c); }
-void RenderSystem::Remove(Camera& c) { RemoveSlot(cameras_, c); }
+void RenderSystem::Add(Light& l) {
+    AddSlot(lights_, l);
+}
+void RenderSystem::Remove(Light& l) {
+    RemoveSlot(lights_, l);
+}
+void RenderSystem::Add(Camera& c) {
+    AddSlot(cameras_, c);
+}
+void RenderSystem::Remove(Camera& c) {
+    RemoveSlot(cameras_, c);
+}
 
 bool RenderSystem::IsMerged(const MeshRenderer& r) const {
     return r.generation_ == mergeGeneration_ && !r.chunks_.empty();
@@ -170,7 +187,8 @@ int RenderSystem::MaterialOf(MeshRenderer& r) {
     if (!r.material.empty() && !materials_.Find(r.material) &&
         std::find(warnedMaterials_.begin(), warnedMaterials_.end(), r.material) == warnedMaterials_.end()) {
         warnedMaterials_.push_back(r.material);
-        Log::Warn("no material named \"" + r.material + "\" (" + r.Object().Path() + "); drawn in the default grey");
+        Log::Warn("no material named \"" + r.material + "\" (" + r.Object().Path() +
+                  "); drawn in the default grey");
     }
     return r.materialIndex_;
 }
@@ -232,7 +250,9 @@ void RenderSystem::RebuildStatic() {
     ++mergeGeneration_;
     struct Key {
         int layer, x, y, z;
-        bool operator<(const Key& o) const { return std::tie(layer, x, y, z) < std::tie(o.layer, o.x, o.y, o.z); }
+        bool operator<(const Key& o) const {
+            return std::tie(layer, x, y, z) < std::tie(o.layer, o.x, o.y, o.z);
+        }
     };
     std::map<Key, int> index;
     auto chunkAt = [&](int layer, Vec3 cell) -> int {
@@ -276,7 +296,8 @@ void RenderSystem::RebuildStatic() {
             for (int y = lo.y; y <= hi.y; ++y)
                 for (int z = lo.z; z <= hi.z; ++z) {
                     Vec3 cell(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-                    Aabb piece{glm::max(bounds.min, cell * cellSize_), glm::min(bounds.max, (cell + 1.0f) * cellSize_)};
+                    Aabb piece{glm::max(bounds.min, cell * cellSize_),
+                               glm::min(bounds.max, (cell + 1.0f) * cellSize_)};
                     // Faces (+x, -x, +z, -z, +y, -y) that lie inside the box are left open.
                     uint8_t open = 0;
                     if (piece.max.x < bounds.max.x - eps) open |= 1;
@@ -291,9 +312,12 @@ void RenderSystem::RebuildStatic() {
                     r->chunks_.push_back(c);
                 }
     }
-    // Shapes baked with an object's scale are only needed while merging.
-    if (GraphicsReady())
-        for (Chunk& c : chunks_) BuildChunk(c);
+    if (!GraphicsReady()) return;  // built at the first drawn frame
+    for (Chunk& c : chunks_) BuildChunk(c);
+    // Shapes baked with an object's scale were only needed for this; any
+    // needed again are rebuilt on demand.
+    for (auto it = shapes_.begin(); it != shapes_.end();)
+        it = it->second->gpu.Valid() ? std::next(it) : shapes_.erase(it);
 }
 
 namespace {
@@ -428,7 +452,8 @@ void RenderSystem::RenderFrame() {
     RenderStats stats;
     if (preparedMaterials_ != materials_.Version()) {
         std::vector<TextureKind> kinds;
-        for (size_t i = 0; i < materials_.Count(); ++i) kinds.push_back(materials_.At(static_cast<int>(i)).texture);
+        for (size_t i = 0; i < materials_.Count(); ++i)
+            kinds.push_back(materials_.At(static_cast<int>(i)).texture);
         drawer_.PrepareTextures(kinds);
         preparedMaterials_ = materials_.Version();
         // Materials ride in merged vertices: new values need new meshes.
@@ -455,7 +480,8 @@ void RenderSystem::RenderFrame() {
     std::vector<Camera*> offscreen;
     for (Camera* c : cameras_)
         if (!c->targetTexture.empty()) offscreen.push_back(c);
-    std::stable_sort(offscreen.begin(), offscreen.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(offscreen.begin(), offscreen.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
     for (Camera* c : offscreen) {
         int w = std::clamp(c->targetWidth, 16, 4096), h = std::clamp(c->targetHeight, 16, 4096);
         Target& t = targets_[c->targetTexture];
@@ -500,7 +526,8 @@ void RenderSystem::RenderFrame() {
     }
     drawer_.EndViews();
     stats_.programs = static_cast<int>(drawer_.ProgramCount());
-    if (ui_) ui_->Draw(engine_, width_, height_, [this](std::string_view name) { return TargetTexture(name); });
+    if (ui_)
+        ui_->Draw(engine_, width_, height_, [this](std::string_view name) { return TargetTexture(name); });
     stats_.drawMs = MsSince(start);
 }
 
@@ -569,8 +596,8 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
     for (size_t i = 0; i < spots.size() && i < static_cast<size_t>(kMaxSpotLights); ++i) {
         const Light& l = *spots[i].light;
         float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f)) * 0.5f;
-        view.spots.push_back(SpotLightData{l.Object().Position(), l.range, l.Object().Forward(), std::cos(half),
-                                           std::cos(half * 0.7f),
+        view.spots.push_back(SpotLightData{l.Object().Position(), l.range, l.Object().Forward(),
+                                           std::cos(half), std::cos(half * 0.7f),
                                            Vec3(l.color) * std::clamp(l.intensity, 0.0f, 8.0f)});
     }
     if (screen) {
@@ -589,7 +616,8 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
             continue;
         }
         ++stats_.chunksDrawn;
-        if (std::find(seenLayers.begin(), seenLayers.end(), c.layer) == seenLayers.end()) seenLayers.push_back(c.layer);
+        if (std::find(seenLayers.begin(), seenLayers.end(), c.layer) == seenLayers.end())
+            seenLayers.push_back(c.layer);
         DrawCommand cmd;
         cmd.mesh = &c.mesh;
         cmd.distance = DistanceToBox(view.eye, c.bounds);

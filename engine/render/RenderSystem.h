@@ -57,16 +57,17 @@ class UiRenderer;
 
 /// What the last frame cost, over every camera drawn in it.
 struct RenderStats {
-    int drawCalls = 0;       // 3D draw calls: the depth pass, merged chunks, single renderers, highlight, debug lines
-    long long triangles = 0; // triangles submitted by those calls
-    int mergedChunks = 0;    // merged meshes that exist (drawn or not)
-    int mergedRenderers = 0; // static renderers inside them
+    int drawCalls =
+        0;  // 3D draw calls: the depth pass, merged chunks, single renderers, highlight, debug lines
+    long long triangles = 0;  // triangles submitted by those calls
+    int mergedChunks = 0;     // merged meshes that exist (drawn or not)
+    int mergedRenderers = 0;  // static renderers inside them
     int chunksDrawn = 0;
-    int chunksCulled = 0;    // outside the view
-    int singlesDrawn = 0;    // renderers drawn on their own
+    int chunksCulled = 0;  // outside the view
+    int singlesDrawn = 0;  // renderers drawn on their own
     int singlesCulled = 0;
     int camerasDrawn = 0;
-    int pointLights = 0;     // used by the screen camera
+    int pointLights = 0;  // used by the screen camera
     int spotLights = 0;
     int programs = 0;        // shader variants compiled so far
     double drawMs = 0.0;     // wall time spent issuing the frame's drawing (not presenting)
@@ -77,7 +78,8 @@ struct RenderStats {
 class RenderSystem : public EngineSystem {
 public:
     static constexpr float kDefaultCellSize = 4.0f;  // metres
-    static constexpr int kMaxPointLights = 8;  // per view; each draw takes up to DrawCommand::kMaxPoints of them
+    static constexpr int kMaxPointLights =
+        8;  // per view; each draw takes up to DrawCommand::kMaxPoints of them
     static constexpr int kMaxSpotLights = DrawCommand::kMaxSpots;
 
     explicit RenderSystem(Engine& engine);
@@ -158,9 +160,9 @@ private:
     /// part of its world box inside the chunk's cell.
     struct Piece {
         Ref<MeshRenderer> renderer;
-        bool cut = false;    // an axis-aligned box piece: `box` in world space
+        bool cut = false;  // an axis-aligned box piece: `box` in world space
         Aabb box;
-        uint8_t open = 0;    // faces left out where the box was cut (bit i: face i)
+        uint8_t open = 0;  // faces left out where the box was cut (bit i: face i)
     };
     struct Chunk {
         int layer = 0;

@@ -192,7 +192,7 @@ struct SceneDrawer::Program {
         pointPos = -1, pointColor = -1, spotPos = -1, spotDir = -1, spotColor = -1, fog = -1, fogColor = -1,
         highlight = -1;
     int points = 0, spots = 0;
-    uint64_t viewSerial = 0;   // the view whose uniforms it holds
+    uint64_t viewSerial = 0;     // the view whose uniforms it holds
     uint64_t lightsKey = ~0ull;  // the light subset it holds
 };
 
@@ -203,7 +203,8 @@ bool SceneDrawer::Init(bool gles, std::string* error) {
     Shutdown();
     gles_ = gles;
     std::string err;
-    if (!depth_.Build(gles, kDepthVertex, kDepthFragment, &err) || !lines_.Build(gles, kLineVertex, kLineFragment, &err)) {
+    if (!depth_.Build(gles, kDepthVertex, kDepthFragment, &err) ||
+        !lines_.Build(gles, kLineVertex, kLineFragment, &err)) {
         if (error) *error = "the scene shaders do not build: " + err;
         Shutdown();
         return false;
@@ -269,8 +270,9 @@ SceneDrawer::Program& SceneDrawer::Use(int mode, int points, int spots) {
     auto it = programs_.find(key);
     if (it == programs_.end()) {
         auto p = std::make_unique<Program>();
-        std::string defines = "#define MODE " + std::to_string(mode) + "\n#define POINTS " + std::to_string(points) +
-                              "\n#define SPOTS " + std::to_string(spots) + "\n#define FOG " + std::to_string(fog) + "\n";
+        std::string defines = "#define MODE " + std::to_string(mode) + "\n#define POINTS " +
+                              std::to_string(points) + "\n#define SPOTS " + std::to_string(spots) +
+                              "\n#define FOG " + std::to_string(fog) + "\n";
         std::string err;
         if (p->program.Build(gles_, kSceneVertex, defines + kSceneFragment, &err)) {
             GlProgram& g = p->program;

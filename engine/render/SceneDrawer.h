@@ -67,9 +67,9 @@ struct DrawCommand {
 
     const GlMesh* mesh = nullptr;
     Mat4 model{1.0f};
-    float distance = 0.0f;          // from the eye, for ordering
-    bool perVertexSurface = false;  // a merged mesh: materials are in its vertices
-    SurfaceStamp surface;           // otherwise the material (with tint) of the whole mesh
+    float distance = 0.0f;                     // from the eye, for ordering
+    bool perVertexSurface = false;             // a merged mesh: materials are in its vertices
+    SurfaceStamp surface;                      // otherwise the material (with tint) of the whole mesh
     std::array<uint8_t, kMaxPoints> points{};  // indices into ViewParams::points
     uint8_t pointCount = 0;
     std::array<uint8_t, kMaxSpots> spots{};

@@ -43,8 +43,9 @@ TEST(RunOptionsTest, WindowOptionsAreRead) {
 
 TEST(RunOptionsTest, BadWindowOptionsAreRefusedWithTheReason) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--safe-area", "1,2,3"},          {"--safe-area", "1,2,3,-4"}, {"--safe-area", "1,2,3,4,5"},
-        {"--safe-area"},                   {"--screenshot-at", "0", "x.png"}, {"--screenshot-at", "5"},
+        {"--safe-area", "1,2,3"},          {"--safe-area", "1,2,3,-4"},
+        {"--safe-area", "1,2,3,4,5"},      {"--safe-area"},
+        {"--screenshot-at", "0", "x.png"}, {"--screenshot-at", "5"},
         {"--screenshot-at", "x", "y.png"}, {"--headless", "--screenshot-at", "5", "x.png"},
     };
     for (const auto& args : bad) {
@@ -61,8 +62,9 @@ int RunWindowed(const std::string& args, const std::string& input, std::string* 
     test::TempDir dir;
     std::string in = (dir.Path() / "in.txt").string(), outFile = (dir.Path() / "out.txt").string();
     std::ofstream(in) << input;
-    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + dir.Path().string() +
-                      " " + HH_BINARY + " " + args + " < " + in + " > " + outFile + " 2>/dev/null";
+    std::string cmd =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + dir.Path().string() + " " +
+        HH_BINARY + " " + args + " < " + in + " > " + outFile + " 2>/dev/null";
     int status = std::system(cmd.c_str());
     std::ifstream f(outFile);
     std::stringstream ss;
@@ -74,10 +76,11 @@ int RunWindowed(const std::string& args, const std::string& input, std::string* 
 TEST(RunOptionsTest, AWindowedRunWritesTheScreenshotItWasAskedFor) {
     test::TempDir prefs;
     std::filesystem::path shot = prefs.Path() / "frame.png";
-    int code = RunWindowed("--frames 4 --no-vsync --size 320x240 --screenshot-at 3 " + shot.string() + " --prefs " +
-                               prefs.Path().string(),
+    int code = RunWindowed("--frames 4 --no-vsync --size 320x240 --screenshot-at 3 " + shot.string() +
+                               " --prefs " + prefs.Path().string(),
                            "", nullptr);
-    if (code != 0 && !std::filesystem::exists(shot)) GTEST_SKIP() << "no windowed run possible here (exit " << code << ")";
+    if (code != 0 && !std::filesystem::exists(shot))
+        GTEST_SKIP() << "no windowed run possible here (exit " << code << ")";
     EXPECT_EQ(code, 0);
     PixelImage img;
     std::string err;
@@ -92,7 +95,8 @@ TEST(RunOptionsTest, AutomationDrivesAWindowedGameAndTakesScreenshots) {
     std::string out;
     int code = RunWindowed("--automation --no-vsync --size 320x240 --prefs " + prefs.Path().string(),
                            R"({"op":"step","frames":3}
-{"op":"screenshot","file":")" + shot.string() + R"("}
+{"op":"screenshot","file":")" + shot.string() +
+                               R"("}
 {"op":"render_stats"}
 )",
                            &out);

@@ -16,7 +16,9 @@ TEST(MaterialLibraryTest, ReadsMaterialsWithCommentsAndDefaultsForMissingKeys) {
         "floor": {"color": [0.4, 0.3, 0.2], "texture": "wood", "tiling": 1.5, "specular": 0.3, "shininess": 20},
         "shade": {"emission": [1, 0.5, 0.25]}
       }
-    })", "m.json", &err)) << err;
+    })",
+                             "m.json", &err))
+        << err;
     const Material* floor = lib.Find("floor");
     ASSERT_NE(floor, nullptr);
     EXPECT_EQ(floor->texture, TextureKind::Wood);

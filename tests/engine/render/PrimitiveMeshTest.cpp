@@ -92,8 +92,9 @@ TEST(PrimitiveMeshTest, BoxTextureCoordinatesRunInMetresAlongEachFace) {
 
 TEST(PrimitiveMeshTest, AppendCarriesPointsNormalsAndTintAndKeepsFacesOutwardInAMirror) {
     MeshData box = BuildPrimitiveMesh(Make(Primitive::Box, {1, 1, 1}, 0, 0));
-    for (const Mat4& m : {glm::translate(Mat4(1.0f), Vec3(10, 0, 0)) * glm::rotate(Mat4(1.0f), 0.7f, Vec3(0, 1, 0)),
-                          glm::scale(glm::translate(Mat4(1.0f), Vec3(10, 0, 0)), Vec3(-1, 1, 1))}) {
+    for (const Mat4& m :
+         {glm::translate(Mat4(1.0f), Vec3(10, 0, 0)) * glm::rotate(Mat4(1.0f), 0.7f, Vec3(0, 1, 0)),
+          glm::scale(glm::translate(Mat4(1.0f), Vec3(10, 0, 0)), Vec3(-1, 1, 1))}) {
         MeshData out;
         out.Append(box, m, Color(0.5f, 1.0f, 1.0f, 1.0f));
         ASSERT_EQ(out.vertices.size(), box.vertices.size());

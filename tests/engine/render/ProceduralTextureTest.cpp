@@ -8,7 +8,9 @@
 namespace hh {
 namespace {
 
-float Luma(Color c) { return (c.r + c.g + c.b) / 3.0f; }
+float Luma(Color c) {
+    return (c.r + c.g + c.b) / 3.0f;
+}
 
 TEST(ProceduralTextureTest, EveryPatternIsDeterministicNearWhiteAndNotFlat) {
     for (TextureKind k : {TextureKind::Wood, TextureKind::Wallpaper, TextureKind::Tiles, TextureKind::Plaster,
@@ -43,7 +45,9 @@ TEST(ProceduralTextureTest, PatternsTileWithoutAVisibleSeam) {
         // a break in the pattern is not.
         const int n = t.width;
         for (int axis = 0; axis < 2; ++axis) {
-            auto at = [&](int along, int across) { return Luma(axis == 0 ? t.At(along, across) : t.At(across, along)); };
+            auto at = [&](int along, int across) {
+                return Luma(axis == 0 ? t.At(along, across) : t.At(across, along));
+            };
             auto step = [&](int a, int b) {
                 double sum = 0;
                 for (int i = 0; i < n; ++i) sum += std::abs(at(a, i) - at(b, i));
@@ -51,7 +55,8 @@ TEST(ProceduralTextureTest, PatternsTileWithoutAVisibleSeam) {
             };
             double biggest = 0;
             for (int j = 0; j + 1 < n; ++j) biggest = std::max(biggest, step(j, j + 1));
-            EXPECT_LE(step(n - 1, 0), biggest * 1.1 + 0.002) << (axis == 0 ? "left and right edges" : "top and bottom edges");
+            EXPECT_LE(step(n - 1, 0), biggest * 1.1 + 0.002)
+                << (axis == 0 ? "left and right edges" : "top and bottom edges");
         }
     }
 }

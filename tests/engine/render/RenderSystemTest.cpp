@@ -28,8 +28,12 @@ std::string LitScene(const std::string& settings = R"({"render": {"ambient": [0.
            extra + "]}";
 }
 
-bool IsRed(Color c) { return c.r > 0.3f && c.g < 0.25f * c.r && c.b < 0.25f * c.r; }
-bool IsClearBlue(Color c) { return c.r < 0.05f && c.g < 0.05f && c.b > 0.45f && c.b < 0.6f; }
+bool IsRed(Color c) {
+    return c.r > 0.3f && c.g < 0.25f * c.r && c.b < 0.25f * c.r;
+}
+bool IsClearBlue(Color c) {
+    return c.r < 0.05f && c.g < 0.05f && c.b > 0.45f && c.b < 0.6f;
+}
 
 class RenderSystemTest : public RenderFixture {
 protected:
@@ -93,7 +97,8 @@ TEST_F(RenderSystemTest, TheTorchLightsWhatItPointsAtAndNotWhatIsBesideIt) {
 }
 
 TEST_F(RenderSystemTest, LinearFogHidesWhatLiesPastItsEnd) {
-    Load(LitScene(R"({"render": {"ambient": [0.02, 0.02, 0.02], "fog": {"color": [0, 1, 0], "start": 1, "end": 4}}})"));
+    Load(LitScene(
+        R"({"render": {"ambient": [0.02, 0.02, 0.02], "fog": {"color": [0, 1, 0], "start": 1, "end": 4}}})"));
     Color box = Probe(Frame(), Eye(), {1.5f, 1.0f, 5.5f});
     EXPECT_LT(box.r, 0.05f);
     EXPECT_GT(box.g, 0.95f);
@@ -146,9 +151,11 @@ TEST_F(RenderSystemTest, StaticRenderersAreMergedIntoFewerDrawCallsThanRenderers
     std::string boxes;
     for (int i = 0; i < 48; ++i) {
         float x = -3.0f + 0.125f * static_cast<float>(i);
-        boxes += R"(, {"name": "B)" + std::to_string(i) + R"(", "position": [)" + std::to_string(x) +
-                 R"(, 0.5, 5], "components": [{"type": "MeshRenderer", "isStatic": true, "size": [0.1, 0.1, 0.1],
-                    "material": ")" + (i % 2 ? "a" : "b") + R"("}]})";
+        boxes +=
+            R"(, {"name": "B)" + std::to_string(i) + R"(", "position": [)" + std::to_string(x) +
+            R"(, 0.5, 5], "components": [{"type": "MeshRenderer", "isStatic": true, "size": [0.1, 0.1, 0.1],
+                    "material": ")" +
+            (i % 2 ? "a" : "b") + R"("}]})";
     }
     render->Materials().Set(Material{"a", Color(0.8f, 0.1f, 0.1f, 1.0f)});
     render->Materials().Set(Material{"b", Color(0.1f, 0.1f, 0.8f, 1.0f)});
@@ -165,7 +172,8 @@ TEST_F(RenderSystemTest, StaticRenderersAreMergedIntoFewerDrawCallsThanRenderers
     EXPECT_EQ(s.triangles, 2 * (47 * 12 + 2 * 10) + 12);
     // Both materials keep their colours inside one mesh.
     PixelImage img = Frame();
-    Color a = Probe(img, Eye(), {-3.0f + 0.125f * 21, 0.5f, 4.95f}), b = Probe(img, Eye(), {-3.0f + 0.125f * 22, 0.5f, 4.95f});
+    Color a = Probe(img, Eye(), {-3.0f + 0.125f * 21, 0.5f, 4.95f}),
+          b = Probe(img, Eye(), {-3.0f + 0.125f * 22, 0.5f, 4.95f});
     EXPECT_GT(a.r, a.b) << "material a is red";
     EXPECT_GT(b.b, b.r) << "material b is blue";
 
@@ -258,7 +266,8 @@ TEST_F(RenderSystemTest, ALongStaticWallIsCutAtCellBordersAndDrawnWhole) {
     PixelImage img = Frame();
     EXPECT_EQ(render->Stats().mergedRenderers, 1);
     EXPECT_EQ(render->Stats().mergedChunks, 4);
-    for (float x : {-4.5f, -3.5f, -0.1f, 0.1f, 3.9f, 4.1f}) EXPECT_TRUE(IsRed(Probe(img, Eye(), {x, 1.0f, 8.9f}))) << x;
+    for (float x : {-4.5f, -3.5f, -0.1f, 0.1f, 3.9f, 4.1f})
+        EXPECT_TRUE(IsRed(Probe(img, Eye(), {x, 1.0f, 8.9f}))) << x;
     EXPECT_TRUE(IsClearBlue(Probe(img, Eye(), {0.0f, 2.3f, 8.9f})));
     EXPECT_TRUE(IsClearBlue(Probe(img, Eye(), {5.3f, 1.0f, 8.9f})));
 }
@@ -346,7 +355,9 @@ TEST(RenderHeadlessTest, ScenesWithDrawingComponentsLoadWithoutGraphics) {
     EXPECT_EQ(box->color, Color(1, 0, 0, 1));
     te.Frames(3);
 
-    te->Scenes().AddSceneText("bad", R"({"objects": [{"name": "X", "components": [{"type": "MeshRenderer", "primitive": "teapot"}]}]})");
+    te->Scenes().AddSceneText(
+        "bad",
+        R"({"objects": [{"name": "X", "components": [{"type": "MeshRenderer", "primitive": "teapot"}]}]})");
     std::string err;
     EXPECT_FALSE(te->LoadSceneNow("bad", &err));
     EXPECT_NE(err.find("primitive"), std::string::npos) << err;
