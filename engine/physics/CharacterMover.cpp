@@ -6,7 +6,7 @@
 
 namespace hh {
 
-CharacterMover::CharacterMover() { ownsBody_ = false; }
+CharacterMover::CharacterMover() = default;
 CharacterMover::~CharacterMover() = default;
 
 ShapeDesc CharacterMover::Shape() const { return ShapeDesc::Capsule(radius, height, center); }

@@ -39,7 +39,6 @@ protected:
     BodyId body_;
     uint64_t syncedPose_ = 0;  // the object's PoseVersion the body was last placed at
     uint32_t slot_ = 0;        // index in the system's table + 1 (0: none)
-    bool ownsBody_ = true;     // false for the character mover's capsule
 };
 
 class BoxCollider : public Collider {
