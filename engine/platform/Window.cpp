@@ -382,19 +382,38 @@ private:
                 case SDL_WINDOWEVENT:
                     switch (e.window.event) {
                         case SDL_WINDOWEVENT_FOCUS_LOST:
-                        case SDL_WINDOWEVENT_MINIMIZED:
-                        case SDL_WINDOWEVENT_HIDDEN:
+                            focused_ = false;
                             queue(InputEvent::FocusLost());
-                            SetHidden(true);
+                            break;
+                        case SDL_WINDOWEVENT_MINIMIZED:
+                            minimised_ = true;
+                            queue(InputEvent::FocusLost());
+                            break;
+                        case SDL_WINDOWEVENT_HIDDEN:
+                            shown_ = false;
+                            queue(InputEvent::FocusLost());
                             break;
                         case SDL_WINDOWEVENT_FOCUS_GAINED:
+                            focused_ = true;
+                            break;
                         case SDL_WINDOWEVENT_RESTORED:
+                        case SDL_WINDOWEVENT_MAXIMIZED:
+                            minimised_ = false;
+                            break;
                         case SDL_WINDOWEVENT_SHOWN:
-                            SetHidden(false);
+                            shown_ = true;
+                            break;
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            // Touches later in this batch are placed in the new size.
+                            UpdateScreen();
                             break;
                         default:
                             break;
                     }
+                    // Each of the three alone keeps the game paused: a window
+                    // shown again while another one has the focus, or focused
+                    // while still minimised, is not being played.
+                    SetHidden(!focused_ || minimised_ || !shown_);
                     break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP: {
@@ -511,7 +530,10 @@ private:
     RenderSystem* render_ = nullptr;
     bool gles_ = false;
     bool controllers_ = false;
-    bool hidden_ = false;
+    bool hidden_ = false;  // paused: unfocused, minimised or hidden
+    bool focused_ = true;  // a new window counts as focused until told otherwise
+    bool minimised_ = false;
+    bool shown_ = true;
     bool closed_ = false;
     bool vsync_ = false;
     bool shotTaken_ = false;

@@ -36,7 +36,8 @@ constexpr int kUkrainian = 9;
 
 // What each language button shows: the language's own name, by index.
 const char* const kLanguageNames[LocalScript::kLanguageCount] = {
-    "English", "Русский", "Español", "Português", "Deutsch", "Français", "Italiano", "Türkçe", "Polski", "Українська"};
+    "English",  "Русский",  "Español", "Português", "Deutsch",
+    "Français", "Italiano", "Türkçe",  "Polski",    "Українська"};
 
 // The interface files whose every worded label must be localised.
 const char* const kInterfaceFiles[] = {"prefabs/levelui.json", "MainMenu.json", "Loading.json"};
@@ -91,14 +92,16 @@ std::vector<std::string> TranslationProblems(const LocalScript& script, const st
         if (wantsCyrillic && (latin || !cyrillic)) out.push_back(what + " is not written in Cyrillic");
         if (!wantsCyrillic && (cyrillic || !latin)) out.push_back(what + " is not written in Latin letters");
         // Letters only one of the two Cyrillic languages has tell them apart.
-        if (language == kRussian && HasAnyOf(text, U"іїєґІЇЄҐ")) out.push_back(what + " has Ukrainian letters");
-        if (language == kUkrainian && HasAnyOf(text, U"ыэъёЫЭЪЁ")) out.push_back(what + " has Russian letters");
+        if (language == kRussian && HasAnyOf(text, U"іїєґІЇЄҐ"))
+            out.push_back(what + " has Ukrainian letters");
+        if (language == kUkrainian && HasAnyOf(text, U"ыэъёЫЭЪЁ"))
+            out.push_back(what + " has Russian letters");
     }
     // A few words are the same in many languages ("Menu"); most of a label's
     // languages matching the English means it was copied, not translated.
     if (worded && sameAsEnglish > (LocalScript::kLanguageCount - 1) / 2)
-        out.push_back(where + ": " + std::to_string(sameAsEnglish) + " of the 9 other languages are the English \"" +
-                      english + "\"");
+        out.push_back(where + ": " + std::to_string(sameAsEnglish) +
+                      " of the 9 other languages are the English \"" + english + "\"");
     return out;
 }
 
@@ -170,9 +173,9 @@ protected:
     /// A shipped scene or prefab built by the game's loader, detached.
     std::optional<BuiltScene> Build(const std::string& rel) {
         std::string error;
-        std::optional<BuiltScene> built =
-            IsPrefabFile(rel) ? te->Scenes().BuildFromText(PrefabUseText(rel), rel, &error)
-                              : te->Scenes().Build(Stem(rel), &error);
+        std::optional<BuiltScene> built = IsPrefabFile(rel)
+                                              ? te->Scenes().BuildFromText(PrefabUseText(rel), rel, &error)
+                                              : te->Scenes().Build(Stem(rel), &error);
         EXPECT_TRUE(built) << rel << ": " << error;
         return built;
     }
@@ -200,7 +203,8 @@ TEST_F(LocalisationDataTest, TheRuleFindsCopiesMixUpsAndGaps) {
         Texts texts;
         size_t problems;
     };
-    const Texts good = {"Door", "Дверь", "Puerta", "Porta", "Tür", "Porte", "Porta", "Kapı", "Drzwi", "Двері"};
+    const Texts good = {"Door",  "Дверь", "Puerta", "Porta", "Tür",
+                        "Porte", "Porta", "Kapı",   "Drzwi", "Двері"};
     Texts english(10, "Door");
     english[kRussian] = "Дверь";
     english[kUkrainian] = "Двері";
@@ -270,8 +274,7 @@ TEST_F(LocalisationDataTest, EveryWordedLabelOfTheInterfaceIsLocalised) {
             ForEachObject(*root, [&](SceneObject& o) {
                 if (auto* menu = o.GetComponent<MainMenuScript>())
                     for (const Ref<Button>& b : menu->languageButtons)
-                        if (b)
-                            ForEachObject(b->Object(), [&](SceneObject& c) { languageLabels.insert(&c); });
+                        if (b) ForEachObject(b->Object(), [&](SceneObject& c) { languageLabels.insert(&c); });
             });
         int worded = 0;
         for (auto& root : built->roots)
