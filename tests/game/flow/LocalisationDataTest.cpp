@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -262,6 +263,38 @@ TEST_F(LocalisationDataTest, EveryLocalisedLabelHasTenRealTranslations) {
     for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
+TEST_F(LocalisationDataTest, TheSameEnglishIsTranslatedTheSameEverywhere) {
+    // "Options" on the menu and in a level, "Close" on every window: a player
+    // sees one word for one thing in each language.
+    struct Seen {
+        std::vector<std::string> texts;
+        std::string where;
+    };
+    std::map<std::string, Seen> byEnglish;
+    int shared = 0;
+    for (const std::string& rel : ShippedSceneFiles()) {
+        std::optional<BuiltScene> built = Build(rel);
+        if (!built) continue;
+        for (auto& root : built->roots)
+            ForEachObject(*root, [&](SceneObject& o) {
+                for (LocalScript* script : o.GetComponents<LocalScript>()) {
+                    std::vector<std::string> texts;
+                    for (int i = 0; i < LocalScript::kLanguageCount; ++i)
+                        texts.push_back(*script->TextFor(i));
+                    const std::string where = rel + ": " + o.Path();
+                    auto [it, added] = byEnglish.try_emplace(texts[0], Seen{texts, where});
+                    if (added) continue;
+                    ++shared;
+                    for (int i = 1; i < LocalScript::kLanguageCount; ++i)
+                        EXPECT_EQ(texts[static_cast<size_t>(i)], it->second.texts[static_cast<size_t>(i)])
+                            << "\"" << texts[0] << "\" in " << LanguageName(i) << ": " << where << " and "
+                            << it->second.where << " differ";
+                }
+            });
+    }
+    EXPECT_GT(shared, 0) << "no label shared between scenes: nothing was compared";
+}
+
 TEST_F(LocalisationDataTest, EveryWordedLabelOfTheInterfaceIsLocalised) {
     for (const char* rel : kInterfaceFiles) {
         SCOPED_TRACE(rel);
@@ -346,7 +379,14 @@ TEST_F(LocalisationDataTest, EveryTranslationFitsItsBox) {
     ASSERT_NE(ui, nullptr);
     // A 16:9 phone is the narrowest screen the game lays out for.
     ui->SetScreenSize(1280, 720);
-    for (const char* rel : kInterfaceFiles) {
+    // The interface, and every scene that gives a label texts of its own
+    // (a level's tasks and help).
+    std::vector<std::string> files(std::begin(kInterfaceFiles), std::end(kInterfaceFiles));
+    for (const std::string& rel : ShippedSceneFiles())
+        if (!IsPrefabFile(rel) && std::find(files.begin(), files.end(), rel) == files.end() &&
+            ReadFile(ContentDir() / rel).find("\"LocalScript\"") != std::string::npos)
+            files.push_back(rel);
+    for (const std::string& rel : files) {
         SCOPED_TRACE(rel);
         if (!Load(rel)) continue;
         // Every window and button shown at once, so each label is laid out.
