@@ -16,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Runner.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 #include "support/TestEngine.h"
 
@@ -426,6 +427,65 @@ TEST_F(WindowInputTest, LosingFocusReleasesEverythingAndPausesTheGame) {
     // Nothing came back held.
     EXPECT_FALSE(input->GetKey(Key::W));
     EXPECT_EQ(input->TouchCount(), 0);
+}
+
+TEST_F(WindowInputTest, AFingerOnAButtonWhenTheFocusGoesDoesNotClickIt) {
+    // A call comes in while the thumb rests on "Menu": the press is called
+    // off, as the phone's own system does, and the level goes on after it.
+    te.LoadText("Buttons",
+                R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Menu", "components": [
+            {"type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [0, 0], "offsetMax": [0, 0]},
+            {"type": "Image"}, {"type": "Button"}]}]}]})");
+    Button* button = te->FindPath("Canvas/Menu")->GetComponent<Button>();
+    ASSERT_NE(button, nullptr);
+    int clicks = 0, lifts = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    button->onPointerUp.AddListener([&] { ++lifts; });
+    struct Case {
+        const char* what;
+        Uint8 event;
+        bool mouse;
+        bool sameBatch;  // the press comes within the same frame's events as the focus loss
+    } cases[] = {
+        {"a finger, the focus lost", SDL_WINDOWEVENT_FOCUS_LOST, false, false},
+        {"a finger, the window minimised", SDL_WINDOWEVENT_MINIMIZED, false, false},
+        {"the mouse, the focus lost", SDL_WINDOWEVENT_FOCUS_LOST, true, false},
+        {"a finger put down just before the focus goes", SDL_WINDOWEVENT_FOCUS_LOST, false, true},
+        {"the mouse pressed just before the focus goes", SDL_WINDOWEVENT_FOCUS_LOST, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.mouse)
+            MouseClick(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 300, 200);
+        else
+            Finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f);
+        if (!c.sameBatch) {
+            Frame();
+            ASSERT_EQ(input->TouchCount(), 1);
+        }
+        WindowEvent(c.event);
+        Frame();
+        Frame();
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(lifts, 0);
+        // Back again, the button works as before.
+        WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        WindowEvent(SDL_WINDOWEVENT_RESTORED);
+        Frame();
+        ASSERT_FALSE(te->Suspended());
+        if (c.mouse) {
+            MouseClick(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 300, 200);
+            Frame();
+            EXPECT_EQ(clicks, 0) << "the lift of a called-off press";
+        }
+        Finger(SDL_FINGERDOWN, 10, 0.5f, 0.5f);
+        Frame();
+        Finger(SDL_FINGERUP, 10, 0.5f, 0.5f);
+        Frame();
+        EXPECT_EQ(clicks, 1);
+        clicks = lifts = 0;
+    }
 }
 
 TEST_F(WindowInputTest, AFingerHeldAcrossAPauseDoesNotComeBack) {
