@@ -1,7 +1,9 @@
 // The translations the game ships: every localised label of every scene and
 // prefab holds ten texts, each in its language's alphabet and not a copy of
-// the English; every worded label of the in-level interface and the menus is
-// localised; and every translation fits the box it is drawn in.
+// the English; one English text reads the same in each language wherever it
+// appears, and a level that rewrites a label rewrites it in all ten; every
+// worded label of the in-level interface and the menus is localised; and
+// every translation fits the box it is drawn in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
