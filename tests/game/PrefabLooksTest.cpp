@@ -72,7 +72,9 @@ protected:
         return std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z);
     }
 
-    /// Runs `n` frames, then draws the last again and reads it back.
+    /// Runs `n` frames, then draws the last again and reads it back. With
+    /// HH_LOOKS_DUMP set to a folder, each frame read is also written there as
+    /// a PNG (to look at a failing probe by eye).
     PixelImage Frame(int n = 1) {
         for (int i = 0; i < n; ++i) window->Frame(1.0 / 60.0);
         PixelImage img;
