@@ -171,7 +171,8 @@ TEST_F(PrefabLooksTest, TheEnemysLegsAndArmsSwingBetweenWalkFrames) {
             }
             if (IsClear(Probe(img, l.first))) l.leftItsFirstPlace = true;
             const Vec3 s = Screen(now);
-            l.furthest = std::max(l.furthest, glm::length(Vec2(s.x - l.firstOnScreen.x, s.y - l.firstOnScreen.y)));
+            l.furthest =
+                std::max(l.furthest, glm::length(Vec2(s.x - l.firstOnScreen.x, s.y - l.firstOnScreen.y)));
         }
     }
     for (const Limb& l : limbs) {
