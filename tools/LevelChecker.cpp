@@ -145,6 +145,7 @@ public:
         if (physics_) physics_->Sync();
         if (NavSystem* nav = NavSystem::Of(engine_)) mesh_ = nav->Mesh();
         CollectSolids();
+        CollectLockedDoorways();
 
         CheckPlayer();
         CheckInterface();
@@ -491,6 +492,13 @@ private:
                 AddStep(route, "the key", GoalObject("Key", "key"));
                 if (padlocks_.empty())
                     Fault("no padlocked door (prefab \"lockeddoor\"); level " + std::to_string(level_) + " needs one");
+                // Opening any padlock wins these levels, so the exit must be the only one; a locked door
+                // the enemy takes as a shortcut has no padlock.
+                if (padlocks_.size() > 1)
+                    for (SceneObject* p : padlocks_)
+                        Fault(std::to_string(padlocks_.size()) + " padlocks; opening any of them wins level " +
+                                  std::to_string(level_) + ", so it has one, on the exit",
+                              *p);
                 RouteStep exit{"a padlock of a locked door", {}};
                 for (SceneObject* p : padlocks_) exit.places.push_back({p, Vec3(0.0f)});
                 route.push_back(std::move(exit));
@@ -585,8 +593,31 @@ private:
         return std::nullopt;
     }
 
-    /// The player's way between two points on the mesh; he cannot open locked doors.
-    NavPath PlayerPath(Vec3 from, Vec3 to) const { return mesh_->FindPath(from, to); }
+    /// The player's way between two points on the mesh: the mesh runs through every doorway, but he
+    /// cannot open a locked door, so its leaf is a wall to him.
+    NavPath PlayerPath(Vec3 from, Vec3 to) const { return mesh_->FindPath(from, to, lockedDoorways_, false); }
+
+    /// A box around each locked door's leaf (as it stands closed), reaching below the floor so the
+    /// walkable polygons of the doorway overlap it rather than touch it.
+    void CollectLockedDoorways() {
+        constexpr float kSide = 0.1f;   // metres beyond the leaf's faces and edges
+        constexpr float kBelow = 0.3f;  // metres under the leaf's foot
+        for (DoorContrScript* d : engine_.FindComponents<DoorContrScript>(true)) {
+            if (d->isUnlocked) continue;
+            const SceneObject& leaf = d->Object();
+            const Collider* c = SolidOf(leaf);
+            if (!c) continue;
+            const ShapeDesc shape = c->Shape();
+            const Quat r = leaf.Rotation();
+            const Vec3 at = leaf.Position() + r * shape.center;
+            const glm::mat3 axes = glm::mat3_cast(r);
+            Vec3 half{0.0f};
+            for (int i = 0; i < 3; ++i) half += glm::abs(axes[i] * shape.halfExtents[i]);
+            NavBlock block = NavBlock::Around(at, half + Vec3(kSide, 0.0f, kSide));
+            block.min.y -= kBelow;
+            lockedDoorways_.push_back(block);
+        }
+    }
 
     /// The point in front of a padlock where the player stands to open it.
     Vec3 PadlockFront(const SceneObject& padlock) const {
@@ -629,7 +660,11 @@ private:
                 }
             }
             if (!best) {
-                FaultAt(step.what + " cannot be reached on foot from " + from + " without passing a locked door",
+                bool throughALockedDoor = false;
+                for (const RoutePlace& p : usable)
+                    if (mesh_->FindPath(here, p.stand).complete) throughALockedDoor = true;
+                FaultAt(step.what + " cannot be reached on foot from " + from +
+                            (throughALockedDoor ? " without passing a locked door" : ""),
                         *usable.front().object, usable.front().stand);
                 return;
             }
@@ -714,6 +749,7 @@ private:
     const NavMesh* mesh_ = nullptr;
     uint32_t floorMask_ = kAllLayers;
     std::vector<SolidBox> solids_;
+    std::vector<NavBlock> lockedDoorways_;
 
     SceneObject* player_ = nullptr;
     FirstPersonController* fpc_ = nullptr;

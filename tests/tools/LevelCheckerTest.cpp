@@ -292,7 +292,19 @@ const FaultCase kFaults[] = {
              R"({ "prefab": "lockeddoor", "name": "MiddleDoor", "position": [3, 0, 6], "rotation": [0, 180, 0] })";
          return l;
      },
-     "the loot cannot be reached on foot from the player's start without passing a locked door", "Loot", false},
+     // The enemy's patrol point behind that door is no fault: he opens locked doors.
+     "the loot cannot be reached on foot from the player's start without passing a locked door", "Loot"},
+    {"ExitBehindAnotherLockedDoor",
+     [] {
+         // A locked door without a padlock: a way for the enemy only.
+         Level l;
+         l.goals = R"({ "prefab": "key", "position": [3.5, 0.5, 2.5] })";
+         l.middleDoor = R"({ "prefab": "door", "name": "MiddleDoor", "position": [3, 0, 6],
+             "overrides": { "Leaf": { "components": [{ "type": "DoorContrScript", "isUnlocked": false }] } } })";
+         return l;
+     },
+     "a padlock of a locked door cannot be reached on foot from the key without passing a locked door",
+     "House/ExitDoor/Leaf/Padlock"},
     {"KeyUpstairsWithNoStairs",
      [] {
          Level l;
@@ -300,7 +312,7 @@ const FaultCase kFaults[] = {
          l.goals = R"({ "prefab": "key", "position": [1.5, 3.5, 10] })";
          return l;
      },
-     "the key cannot be reached on foot", "Key", false},
+     "the key cannot be reached on foot from the player's start", "Key", false},
     {"KeyOutsideTheHouse",
      [] {
          Level l;
@@ -322,6 +334,14 @@ const FaultCase kFaults[] = {
          return l;
      },
      "no padlocked door", ""},
+    {"TwoPadlocksOnAKeyLevel",
+     [] {
+         Level l;
+         l.middleDoor =
+             R"({ "prefab": "lockeddoor", "name": "MiddleDoor", "position": [3, 0, 6], "rotation": [0, 180, 0] })";
+         return l;
+     },
+     "2 padlocks; opening any of them wins level 1", "House/MiddleDoor/Leaf/Padlock", false},
     {"TwoLoots",
      [] {
          Level l = LootLevel();
@@ -427,7 +447,7 @@ const FaultCase kFaults[] = {
          l.player = R"({ "prefab": "player", "tag": "Untagged", "position": [1, 0, 1] })";
          return l;
      },
-     "not tagged \"Player\"", "Player", false},
+     "not tagged \"Player\"", "Player"},
     {"HoldPointOutsideTheCamera",
      [] {
          Level l;
@@ -445,12 +465,13 @@ const FaultCase kFaults[] = {
      "on foot from the player; at least 12.0 m", "Enemy", false},
     {"EnemyStartsInSight",
      [] {
+         // At the loft's front edge, 14 m away on foot, looking down into room A.
          Level l;
-         l.enemy = R"({ "prefab": "enemy", "position": [3.5, 0, 3.5], "rotation": [0, 180, 0],
+         l.enemy = R"({ "prefab": "enemy", "position": [2, 3, 7.2],
                         "components": [{ "type": "EnemyControl", "patrolPoints": PATROL }] })";
          return l;
      },
-     "the enemy starts in sight of the player's start", "Enemy", false},
+     "the enemy starts in sight of the player's start", "Enemy"},
     {"NoPatrolPointSeesTheStart",
      [] {
          Level l;
