@@ -14,8 +14,10 @@
 #include "engine/core/SceneLibrary.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavSystem.h"
+#include "engine/physics/CharacterMover.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
@@ -536,6 +538,8 @@ private:
 
     // ---- the navigation mesh ----
 
+    /// The static pieces the navigation bake is made of (the same choice as NavSystem's), kept as boxes
+    /// for the inside test and as triangles for the player's own mesh.
     void CollectSolids() {
         uint32_t excluded = Bit("Player") | Bit("Enemy");
         const Json& settings = engine_.SceneSettings();
@@ -548,12 +552,53 @@ private:
         }
         floorMask_ = ~excluded;
         for (Collider* c : engine_.FindComponents<Collider>()) {
-            if (!c->IsActiveAndEnabled() || c->isTrigger || !dynamic_cast<BoxCollider*>(c)) continue;
+            if (!c->IsActiveAndEnabled() || c->isTrigger || dynamic_cast<CharacterMover*>(c)) continue;
             const SceneObject& o = c->Object();
             if (o.GetComponent<Rigidbody>() || (excluded >> o.Layer()) & 1u) continue;
             const ShapeDesc shape = c->Shape();
-            solids_.push_back({&o, o.Position() + o.Rotation() * shape.center, o.Rotation(), shape.halfExtents});
+            const Vec3 at = o.Position() + o.Rotation() * shape.center;
+            if (shape.type == ShapeType::Box) {
+                solids_.push_back({&o, at, o.Rotation(), shape.halfExtents});
+                playerGeometry_.AddOrientedBox(at, shape.halfExtents, o.Rotation());
+            } else if (shape.type == ShapeType::Mesh) {
+                playerGeometry_.AddMesh(shape.vertices, shape.indices,
+                                        glm::translate(Mat4(1.0f), at) * glm::mat4_cast(o.Rotation()));
+            }
         }
+    }
+
+    static float Number(const Json& o, const char* key, float otherwise) {
+        auto it = o.find(key);
+        return it != o.end() && it->is_number() ? it->get<float>() : otherwise;
+    }
+
+    /// The level's mesh baked again with every locked leaf standing as a wall: exact where the box
+    /// query is not (below). Baked on first need only; null if it cannot be baked.
+    const NavMesh* PlayerMesh() {
+        if (playerMeshTried_) return playerMesh_ ? &*playerMesh_ : nullptr;
+        playerMeshTried_ = true;
+        for (DoorContrScript* d : engine_.FindComponents<DoorContrScript>(true)) {
+            if (d->isUnlocked) continue;
+            const SceneObject& leaf = d->Object();
+            if (const Collider* c = SolidOf(leaf)) {
+                const ShapeDesc shape = c->Shape();
+                if (shape.type == ShapeType::Box)
+                    playerGeometry_.AddOrientedBox(leaf.Position() + leaf.Rotation() * shape.center,
+                                                   shape.halfExtents, leaf.Rotation());
+            }
+        }
+        const Json& settings = engine_.SceneSettings();
+        const Json nav = settings.contains("navigation") && settings["navigation"].is_object() ? settings["navigation"]
+                                                                                               : Json::object();
+        NavBakeSettings b;
+        b.agentRadius = Number(nav, "agentRadius", b.agentRadius);
+        b.agentHeight = Number(nav, "agentHeight", b.agentHeight);
+        b.agentClimb = Number(nav, "agentClimb", b.agentClimb);
+        b.agentMaxSlope = Number(nav, "agentMaxSlope", b.agentMaxSlope);
+        b.cellSize = Number(nav, "cellSize", b.cellSize);
+        b.cellHeight = Number(nav, "cellHeight", b.cellHeight);
+        playerMesh_ = NavMesh::Bake(playerGeometry_.Vertices(), playerGeometry_.Indices(), b, nullptr);
+        return playerMesh_ ? &*playerMesh_ : nullptr;
     }
 
     const SceneObject* SolidAt(Vec3 p) const {
@@ -594,8 +639,16 @@ private:
     }
 
     /// The player's way between two points on the mesh: the mesh runs through every doorway, but he
-    /// cannot open a locked door, so its leaf is a wall to him.
-    NavPath PlayerPath(Vec3 from, Vec3 to) const { return mesh_->FindPath(from, to, lockedDoorways_, false); }
+    /// cannot open a locked door, so its leaf is a wall to him. The box query keeps out of whole
+    /// polygons, and a polygon reaching from a locked doorway deep into a room closes more than the
+    /// door; so a way it refuses, where one exists past the doors, is asked again of the mesh baked
+    /// with the locked leaves as walls. Empty when there is none.
+    NavPath PlayerPath(Vec3 from, Vec3 to) {
+        NavPath path = mesh_->FindPath(from, to, lockedDoorways_, false);
+        if (path.complete || lockedDoorways_.empty() || !mesh_->FindPath(from, to).complete) return path;
+        if (const NavMesh* exact = PlayerMesh()) return exact->FindPath(from, to);
+        return path;
+    }
 
     /// A box around each locked door's leaf (as it stands closed), reaching below the floor so the
     /// walkable polygons of the doorway overlap it rather than touch it.
@@ -686,6 +739,29 @@ private:
         return !physics_->Raycast(from + kUp * kSightHeight, d / length, length, ~ignore);
     }
 
+    /// Whether the enemy, at a patrol point or on his way between two of them (he goes from each to any
+    /// other), has `target` in sight at some moment, within his sight distance.
+    bool PatrolSees(Vec3 target) const {
+        constexpr float kStep = 0.5f;  // metres between the places looked from along a walk
+        auto sees = [&](Vec3 from) {
+            return glm::length(from - target) <= enemy_->sightDistance && InSight(from, target);
+        };
+        for (const RoutePlace& p : patrolStands_)
+            if (sees(p.stand)) return true;
+        for (const RoutePlace& a : patrolStands_)
+            for (const RoutePlace& b : patrolStands_) {
+                if (&a == &b) continue;
+                const NavPath path = mesh_->FindPath(a.stand, b.stand);
+                for (size_t i = 1; i < path.corners.size(); ++i) {
+                    const Vec3 p0 = path.corners[i - 1], p1 = path.corners[i];
+                    const int n = std::max(1, static_cast<int>(glm::length(p1 - p0) / kStep));
+                    for (int k = 1; k <= n; ++k)
+                        if (sees(glm::mix(p0, p1, static_cast<float>(k) / static_cast<float>(n)))) return true;
+                }
+            }
+        return false;
+    }
+
     void CheckFairness() {
         if (!playerStart_) return;
         const Vec3 start = *playerStart_;
@@ -698,14 +774,10 @@ private:
             if (glm::length(*enemyStart_ - start) <= enemy_->sightDistance && InSight(*enemyStart_, start))
                 Fault("the enemy starts in sight of the player's start", enemy_->Object());
         }
-        if (enemy_ && !patrolStands_.empty()) {
-            bool seen = false;
-            for (const RoutePlace& p : patrolStands_)
-                if (glm::length(p.stand - start) <= enemy_->sightDistance && InSight(p.stand, start)) seen = true;
-            if (!seen)
-                Fault("no patrol point has the player's start in sight: a player who stands still is never found",
-                      *player_);
-        }
+        if (enemy_ && !patrolStands_.empty() && !PatrolSees(start))
+            Fault("the enemy's rounds never have the player's start in sight (no patrol point, no walk between "
+                  "two): a player who stands still is never found",
+                  *player_);
         std::vector<Vec3> hidingStands;
         for (const SceneObject* h : hiding_)
             if (std::optional<Vec3> p = StandPoint(*h, "the hiding place")) hidingStands.push_back(*p);
@@ -750,6 +822,9 @@ private:
     uint32_t floorMask_ = kAllLayers;
     std::vector<SolidBox> solids_;
     std::vector<NavBlock> lockedDoorways_;
+    NavGeometry playerGeometry_;
+    std::optional<NavMesh> playerMesh_;
+    bool playerMeshTried_ = false;
 
     SceneObject* player_ = nullptr;
     FirstPersonController* fpc_ = nullptr;

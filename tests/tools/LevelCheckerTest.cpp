@@ -474,10 +474,11 @@ const FaultCase kFaults[] = {
      "the enemy starts in sight of the player's start", "Enemy"},
     {"NoPatrolPointSeesTheStart",
      [] {
+         // All rounds in room B's west half, out of sight of room A's corner behind the middle wall and
+         // its closed door.
          Level l;
-         // Room B is out of sight of room A's corner; from the loft's far corner the floor hides it.
-         l.patrolPoints = R"({ "name": "P1", "position": [1, 0, 8] }, { "name": "P2", "position": [1.5, 0, 10] },
-                             { "name": "P3", "position": [1, 3, 11] })";
+         l.patrolPoints = R"({ "name": "P1", "position": [1, 0, 8] }, { "name": "P2", "position": [1.5, 0, 10.5] },
+                             { "name": "P3", "position": [2, 0, 7.5] })";
          return l;
      },
      "a player who stands still is never found", "Player"},
@@ -492,6 +493,15 @@ const FaultCase kFaults[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, LevelCheckerFaultTest, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+// No patrol point sees room A's corner, but the walk from room B up to the loft crosses room A.
+TEST(LevelCheckerTest, TheEnemysWalkBetweenPatrolPointsCanFindAStandingPlayer) {
+    Level l;
+    l.patrolPoints = R"({ "name": "P1", "position": [1, 0, 8] }, { "name": "P2", "position": [1.5, 0, 10.5] },
+                        { "name": "P3", "position": [1, 3, 11] })";
+    const LevelReport r = Check(l);
+    EXPECT_TRUE(r.Passed()) << AllLines(r);
+}
 
 TEST(LevelCheckerTest, AFaultLineNamesTheFileTheObjectAndWhere) {
     LevelReport r;
