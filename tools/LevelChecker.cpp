@@ -739,26 +739,32 @@ private:
         return !physics_->Raycast(from + kUp * kSightHeight, d / length, length, ~ignore);
     }
 
-    /// Whether the enemy, at a patrol point or on his way between two of them (he goes from each to any
-    /// other), has `target` in sight at some moment, within his sight distance.
+    /// Whether the enemy, at a patrol point or on his way to one (from his start to the first, then
+    /// from each to any other), has `target` in sight at some moment, within his sight distance.
     bool PatrolSees(Vec3 target) const {
         constexpr float kStep = 0.5f;  // metres between the places looked from along a walk
         auto sees = [&](Vec3 from) {
             return glm::length(from - target) <= enemy_->sightDistance && InSight(from, target);
         };
+        auto walkSees = [&](Vec3 from, Vec3 to) {
+            const NavPath path = mesh_->FindPath(from, to);
+            for (size_t i = 1; i < path.corners.size(); ++i) {
+                const Vec3 p0 = path.corners[i - 1], p1 = path.corners[i];
+                const int n = std::max(1, static_cast<int>(glm::length(p1 - p0) / kStep));
+                for (int k = 1; k <= n; ++k)
+                    if (sees(glm::mix(p0, p1, static_cast<float>(k) / static_cast<float>(n)))) return true;
+            }
+            return false;
+        };
         for (const RoutePlace& p : patrolStands_)
             if (sees(p.stand)) return true;
+        if (enemyStart_ && !enemy_->patrolPoints.empty() && !patrolStands_.empty() &&
+            patrolStands_.front().object == enemy_->patrolPoints.front().Get() &&
+            walkSees(*enemyStart_, patrolStands_.front().stand))
+            return true;
         for (const RoutePlace& a : patrolStands_)
-            for (const RoutePlace& b : patrolStands_) {
-                if (&a == &b) continue;
-                const NavPath path = mesh_->FindPath(a.stand, b.stand);
-                for (size_t i = 1; i < path.corners.size(); ++i) {
-                    const Vec3 p0 = path.corners[i - 1], p1 = path.corners[i];
-                    const int n = std::max(1, static_cast<int>(glm::length(p1 - p0) / kStep));
-                    for (int k = 1; k <= n; ++k)
-                        if (sees(glm::mix(p0, p1, static_cast<float>(k) / static_cast<float>(n)))) return true;
-                }
-            }
+            for (const RoutePlace& b : patrolStands_)
+                if (&a != &b && walkSees(a.stand, b.stand)) return true;
         return false;
     }
 

@@ -3,7 +3,9 @@
 #include "tools/LevelChecker.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -475,13 +477,15 @@ const FaultCase kFaults[] = {
     {"NoPatrolPointSeesTheStart",
      [] {
          // All rounds in room B's west half, out of sight of room A's corner behind the middle wall and
-         // its closed door.
+         // its closed door; the enemy starts there too (so near that this is a fault of its own).
          Level l;
          l.patrolPoints = R"({ "name": "P1", "position": [1, 0, 8] }, { "name": "P2", "position": [1.5, 0, 10.5] },
                              { "name": "P3", "position": [2, 0, 7.5] })";
+         l.enemy = R"({ "prefab": "enemy", "position": [1, 0, 11],
+                        "components": [{ "type": "EnemyControl", "patrolPoints": PATROL }] })";
          return l;
      },
-     "a player who stands still is never found", "Player"},
+     "a player who stands still is never found", "Player", false},
     {"BrokenFile",
      [] {
          Level l;
@@ -546,6 +550,40 @@ TEST(LevelCheckerTest, ASceneThatIsNotALevelIsRefused) {
     const LevelReport r = LevelChecker(content.Path()).Check("TestHouse");
     ASSERT_EQ(r.faults.size(), 1u);
     EXPECT_NE(r.faults[0].what.find("not a level number"), std::string::npos);
+}
+
+// The tool: a line per level, the fault named, and an exit status CI can use.
+TEST(LevelCheckTool, PrintsEachLevelAndFailsOnAFault) {
+    Level good;
+    Level faulty = LootLevel();
+    faulty.minimap.clear();
+    ContentFolder content({"Logo", "1", "2"});
+    content.Write("1.json", good.Text());
+    content.Write("2.json", faulty.Text());
+    const fs::path out = content.Path() / "out.txt";
+    auto run = [&](const std::string& args) {
+        const std::string cmd = std::string(HH_LEVELCHECK) + " " + args + " > " + out.string() + " 2>/dev/null";
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str());
+    };
+    const std::string folder = content.Path().filename().string();
+
+    const auto [allStatus, allText] = run("--content " + content.Path().string());
+    EXPECT_EQ(allStatus, 1) << allText;
+    EXPECT_NE(allText.find(folder + "/1.json: passes: key, then the padlocked exit"), std::string::npos) << allText;
+    EXPECT_NE(allText.find(folder + "/2.json: no minimap camera"), std::string::npos) << allText;
+    EXPECT_NE(allText.find("levelcheck: 1 of 2 levels refused"), std::string::npos) << allText;
+
+    const auto [oneStatus, oneText] = run("--content " + content.Path().string() + " 1");
+    EXPECT_EQ(oneStatus, 0) << oneText;
+    EXPECT_EQ(oneText.find("2.json"), std::string::npos) << oneText;
+
+    EXPECT_EQ(run("--content").first, 2);
+    EXPECT_EQ(run("--no-such-option").first, 2);
+    EXPECT_EQ(run("--content " + (content.Path() / "missing").string()).first, 2);
 }
 
 }  // namespace
