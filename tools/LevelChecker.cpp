@@ -117,12 +117,11 @@ struct SolidBox {
     Quat rotation;
     Vec3 halfExtents;
 
-    bool Contains(Vec3 p) const {
-        // A point on a face is outside: a patrol point may stand against a wall.
-        constexpr float kInset = 0.01f;
+    /// Whether `p` lies more than `inset` metres inside the box (a negative inset reaches outside it).
+    bool Contains(Vec3 p, float inset) const {
         const Vec3 local = glm::inverse(rotation) * (p - center);
-        return std::abs(local.x) < halfExtents.x - kInset && std::abs(local.y) < halfExtents.y - kInset &&
-               std::abs(local.z) < halfExtents.z - kInset;
+        return std::abs(local.x) < halfExtents.x - inset && std::abs(local.y) < halfExtents.y - inset &&
+               std::abs(local.z) < halfExtents.z - inset;
     }
 };
 
@@ -293,6 +292,16 @@ private:
                 Fault(std::string("the ") + what + " text has no LocalScript with this level's ten translations", *o);
                 continue;
             }
+            if (!ls->IsEnabled()) {
+                Fault(std::string("the ") + what + " text's LocalScript is switched off", *o);
+                continue;
+            }
+            if (const LocalScript* standard = DefaultLabel(path); standard && SameTexts(*ls, *standard)) {
+                Fault(std::string("the ") + what +
+                          " text is the interface's own; say what to do in this level (override it with a LocalScript)",
+                      *o);
+                continue;
+            }
             std::string missing;
             for (int i = 0; i < LocalScript::kLanguageCount; ++i) {
                 const std::string* t = ls->TextFor(i);
@@ -302,6 +311,26 @@ private:
             }
             if (!missing.empty()) Fault(std::string("the ") + what + " text has no " + missing, *o);
         }
+    }
+
+    static bool SameTexts(const LocalScript& a, const LocalScript& b) {
+        for (int i = 0; i < LocalScript::kLanguageCount; ++i)
+            if (*a.TextFor(i) != *b.TextFor(i)) return false;
+        return true;
+    }
+
+    /// The label at `path` under the interface prefab as it comes, before a level's overrides; null when
+    /// the prefab cannot be built or has none there.
+    const LocalScript* DefaultLabel(const char* path) {
+        if (!defaultInterfaceTried_) {
+            defaultInterfaceTried_ = true;
+            std::string err;
+            defaultInterface_ = engine_.Scenes().BuildFromText(R"({ "objects": [ { "prefab": "levelui" } ] })",
+                                                               "the interface prefab", &err);
+        }
+        if (!defaultInterface_ || defaultInterface_->roots.empty()) return nullptr;
+        const SceneObject* o = defaultInterface_->roots.front()->FindChild(path);
+        return o ? o->GetComponent<LocalScript>() : nullptr;
     }
 
     // ---- the enemy ----
@@ -601,10 +630,26 @@ private:
         return playerMesh_ ? &*playerMesh_ : nullptr;
     }
 
+    /// The wall or furniture `p` is buried in, or null. A point on a face is outside (a patrol point may
+    /// stand against a wall) unless it is on the face between two pieces, as in a wall built of each
+    /// room's half: then the points just around it are all inside one piece or the other.
     const SceneObject* SolidAt(Vec3 p) const {
-        for (const SolidBox& b : solids_)
-            if (b.Contains(p)) return b.object;
-        return nullptr;
+        constexpr float kInset = 0.01f;   // metres: deeper than this is inside
+        constexpr float kAround = 0.05f;  // metres to the points looked at around it
+        auto inside = [&](Vec3 q, float inset) -> const SceneObject* {
+            for (const SolidBox& b : solids_)
+                if (b.Contains(q, inset)) return b.object;
+            return nullptr;
+        };
+        if (const SceneObject* o = inside(p, kInset)) return o;
+        const Vec3 around[] = {{kAround, 0, 0}, {-kAround, 0, 0}, {0, 0, kAround}, {0, 0, -kAround}};
+        const SceneObject* first = nullptr;
+        for (Vec3 d : around) {
+            const SceneObject* o = inside(p + d, -1e-4f);
+            if (!o) return nullptr;
+            if (!first) first = o;
+        }
+        return first;
     }
 
     /// Where someone stands to reach `at` (an object's origin unless given): the floor under it, clear of
@@ -828,6 +873,8 @@ private:
     uint32_t floorMask_ = kAllLayers;
     std::vector<SolidBox> solids_;
     std::vector<NavBlock> lockedDoorways_;
+    std::optional<BuiltScene> defaultInterface_;
+    bool defaultInterfaceTried_ = false;
     NavGeometry playerGeometry_;
     std::optional<NavMesh> playerMesh_;
     bool playerMeshTried_ = false;

@@ -243,6 +243,19 @@ const FaultCase kFaults[] = {
          return l;
      },
      "inside \"House/Shell/WestWall\"", "PatrolPoints/P2"},
+    {"PatrolPointBetweenTwoHalvesOfAWall",
+     [] {
+         // The loft's west wall is built of two halves meeting at x 0.6; the point is on their seam.
+         Level l;
+         l.extras = R"({ "name": "LoftWall", "children": [
+             { "name": "Inner", "position": [0.7, 4.4, 9], "components": [{ "type": "BoxCollider", "size": [0.2, 2.8, 6] }] },
+             { "name": "Outer", "position": [0.5, 4.4, 9], "components": [{ "type": "BoxCollider", "size": [0.2, 2.8, 6] }] }
+         ] })";
+         l.patrolPoints = R"({ "name": "P1", "position": [3, 0, 2] }, { "name": "P2", "position": [1.5, 0, 9] },
+                             { "name": "P3", "position": [0.6, 3, 8] })";
+         return l;
+     },
+     "the patrol point is inside \"LoftWall/", "PatrolPoints/P3"},
     {"PatrolPointInsideFurniture",
      [] {
          Level l;
@@ -436,13 +449,20 @@ const FaultCase kFaults[] = {
          return l;
      },
      "the help text has no Russian (textLanguage1)", "Canvas/HelpWindow/Text"},
-    {"NoTaskTranslations",
+    {"TasksTextLeftAsTheInterfaces",
      [] {
          Level l;
          l.tasks = R"({ "scale": 1 })";
          return l;
      },
-     "the tasks text has no LocalScript", "Canvas/TasksWindow/Text"},
+     "the tasks text is the interface's own", "Canvas/TasksWindow/Text"},
+    {"HelpTextSwitchedOff",
+     [] {
+         Level l;
+         l.help = R"({ "components": [{ "type": "LocalScript", "enabled": false }] })";
+         return l;
+     },
+     "the help text's LocalScript is switched off", "Canvas/HelpWindow/Text"},
     {"PlayerNotTagged",
      [] {
          Level l;
