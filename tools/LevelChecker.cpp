@@ -54,9 +54,12 @@ constexpr float kFloorRayLength = 50.0f;
 constexpr float kSightHeight = EnemyControl::kEyeHeight;
 
 const char* const kLanguageNames[LocalScript::kLanguageCount] = {
-    "English", "Russian", "Spanish", "Portuguese", "German", "French", "Italian", "Turkish", "Polish", "Ukrainian"};
+    "English", "Russian", "Spanish", "Portuguese", "German",
+    "French",  "Italian", "Turkish", "Polish",     "Ukrainian"};
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 std::string Metres(float m) {
     char buf[32];
@@ -64,7 +67,9 @@ std::string Metres(float m) {
     return buf;
 }
 
-float Horizontal(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float Horizontal(Vec3 a, Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 float PathLength(const NavPath& p) {
     float sum = 0.0f;
@@ -132,14 +137,15 @@ struct RoutePlace {
 };
 
 struct RouteStep {
-    std::string what;  // "the key \"Key\""
+    std::string what;                // "the key \"Key\""
     std::vector<RoutePlace> places;  // any one of them will do (several padlocked exits)
 };
 
 /// The checks of one loaded level, collecting faults into its report.
 class Inspection {
 public:
-    Inspection(Engine& engine, LevelReport& report, int level) : engine_(engine), report_(report), level_(level) {}
+    Inspection(Engine& engine, LevelReport& report, int level)
+        : engine_(engine), report_(report), level_(level) {}
 
     void Run() {
         physics_ = PhysicsSystem::Of(engine_);
@@ -230,7 +236,8 @@ private:
         }
         SceneObject* camera = player_->Child(0);
         if (!camera)
-            Fault("\"Player\" has no children: his first child is the camera object with the hold point", *player_);
+            Fault("\"Player\" has no children: his first child is the camera object with the hold point",
+                  *player_);
         if (!fpc_->holdPoint)
             Fault("FirstPersonController.holdPoint is not set", *player_);
         else if (camera && fpc_->holdPoint->Parent() != camera)
@@ -289,7 +296,9 @@ private:
             }
             LocalScript* ls = o->GetComponent<LocalScript>();
             if (!ls) {
-                Fault(std::string("the ") + what + " text has no LocalScript with this level's ten translations", *o);
+                Fault(std::string("the ") + what +
+                          " text has no LocalScript with this level's ten translations",
+                      *o);
                 continue;
             }
             if (!ls->IsEnabled()) {
@@ -298,7 +307,8 @@ private:
             }
             if (const LocalScript* standard = DefaultLabel(path); standard && SameTexts(*ls, *standard)) {
                 Fault(std::string("the ") + what +
-                          " text is the interface's own; say what to do in this level (override it with a LocalScript)",
+                          " text is the interface's own; say what to do in this level (override it with a "
+                          "LocalScript)",
                       *o);
                 continue;
             }
@@ -325,8 +335,8 @@ private:
         if (!defaultInterfaceTried_) {
             defaultInterfaceTried_ = true;
             std::string err;
-            defaultInterface_ = engine_.Scenes().BuildFromText(R"({ "objects": [ { "prefab": "levelui" } ] })",
-                                                               "the interface prefab", &err);
+            defaultInterface_ = engine_.Scenes().BuildFromText(
+                R"({ "objects": [ { "prefab": "levelui" } ] })", "the interface prefab", &err);
         }
         if (!defaultInterface_ || defaultInterface_->roots.empty()) return nullptr;
         const SceneObject* o = defaultInterface_->roots.front()->FindChild(path);
@@ -348,7 +358,8 @@ private:
         enemy_ = enemies.front();
         SceneObject& o = enemy_->Object();
         if (!o.ActiveInHierarchy()) Fault("the enemy is inactive", o);
-        if (!o.CompareTag("Enemy")) Fault("the enemy is not tagged \"Enemy\": doors and floors do not notice it", o);
+        if (!o.CompareTag("Enemy"))
+            Fault("the enemy is not tagged \"Enemy\": doors and floors do not notice it", o);
         if (!o.GetComponent<NavAgent>()) Fault("the enemy has no NavAgent beside its EnemyControl", o);
         for (size_t i = 0; i < enemy_->patrolPoints.size(); ++i) {
             if (SceneObject* p = enemy_->patrolPoints[i].Get())
@@ -386,7 +397,8 @@ private:
             ++doorCount_;
             if (!d->isUnlocked) ++lockedDoorCount_;
             if (!leaf.CompareTag("Door"))
-                Fault("the door leaf is tagged " + Quoted(leaf.Tag()) + ", not \"Door\": the player's ray passes it",
+                Fault("the door leaf is tagged " + Quoted(leaf.Tag()) +
+                          ", not \"Door\": the player's ray passes it",
                       leaf);
             if (leaf.Layer() != doorLayer)
                 Fault("the door leaf is on the layer " + Quoted(engine_.LayerName(leaf.Layer())) +
@@ -415,18 +427,23 @@ private:
         for (LockControl* l : engine_.FindComponents<LockControl>(true)) {
             SceneObject& o = l->Object();
             if (!o.CompareTag("Lock"))
-                Fault("the padlock is tagged " + Quoted(o.Tag()) + ", not \"Lock\": the player's ray passes it", o);
+                Fault(
+                    "the padlock is tagged " + Quoted(o.Tag()) + ", not \"Lock\": the player's ray passes it",
+                    o);
             if (o.Layer() != lockLayer)
-                Fault("the padlock is on the layer " + Quoted(engine_.LayerName(o.Layer())) + ", not \"LockLayer\"",
+                Fault("the padlock is on the layer " + Quoted(engine_.LayerName(o.Layer())) +
+                          ", not \"LockLayer\"",
                       o);
             if (!SolidOf(o)) Fault("the padlock has no collider: the player's ray cannot find it", o);
-            DoorContrScript* door = o.Parent() ? o.Parent()->GetComponentInParent<DoorContrScript>() : nullptr;
+            DoorContrScript* door =
+                o.Parent() ? o.Parent()->GetComponentInParent<DoorContrScript>() : nullptr;
             if (!door) {
                 Fault("the padlock is not on a door leaf", o);
                 continue;
             }
             if (door->isUnlocked)
-                Fault("the padlock hangs on a door that is not locked (DoorContrScript.isUnlocked is true)", o);
+                Fault("the padlock hangs on a door that is not locked (DoorContrScript.isUnlocked is true)",
+                      o);
             else
                 padlocks_.push_back(&o);
         }
@@ -479,7 +496,8 @@ private:
             }
             hiding_.push_back(&o);
         }
-        if (hiding_.empty()) Fault("no hiding place: a HidingCam on a trigger volume named \"Bed\" (prefab \"bed\")");
+        if (hiding_.empty())
+            Fault("no hiding place: a HidingCam on a trigger volume named \"Bed\" (prefab \"bed\")");
     }
 
     // ---- goals ----
@@ -495,7 +513,8 @@ private:
         for (size_t i = 1; i < all.size(); ++i) Fault("a second object named " + Quoted(name), *all[i]);
         SceneObject* o = all.front();
         if (!o->ActiveInHierarchy()) Fault(Quoted(name) + " is inactive", *o);
-        if (!TriggerOf(*o)) Fault(Quoted(name) + " has no trigger volume: the player never walks into it", *o);
+        if (!TriggerOf(*o))
+            Fault(Quoted(name) + " has no trigger volume: the player never walks into it", *o);
         return o;
     }
 
@@ -522,13 +541,15 @@ private:
                 goalText_ = "key, then the padlocked exit";
                 AddStep(route, "the key", GoalObject("Key", "key"));
                 if (padlocks_.empty())
-                    Fault("no padlocked door (prefab \"lockeddoor\"); level " + std::to_string(level_) + " needs one");
+                    Fault("no padlocked door (prefab \"lockeddoor\"); level " + std::to_string(level_) +
+                          " needs one");
                 // Opening any padlock wins these levels, so the exit must be the only one; a locked door
                 // the enemy takes as a shortcut has no padlock.
                 if (padlocks_.size() > 1)
                     for (SceneObject* p : padlocks_)
-                        Fault(std::to_string(padlocks_.size()) + " padlocks; opening any of them wins level " +
-                                  std::to_string(level_) + ", so it has one, on the exit",
+                        Fault(std::to_string(padlocks_.size()) +
+                                  " padlocks; opening any of them wins level " + std::to_string(level_) +
+                                  ", so it has one, on the exit",
                               *p);
                 RouteStep exit{"a padlock of a locked door", {}};
                 for (SceneObject* p : padlocks_) exit.places.push_back({p, Vec3(0.0f)});
@@ -539,7 +560,8 @@ private:
             case 4:
             case 13:
                 goalText_ = "item, then the switch-off zone";
-                AddStep(route, "the item for switching off", GoalObject("ItemForDisactivate", "deactivateitem"));
+                AddStep(route, "the item for switching off",
+                        GoalObject("ItemForDisactivate", "deactivateitem"));
                 AddStep(route, "the switch-off zone", GoalObject("DisActivateObj", "deactivatezone"));
                 RequireReference(fpc_ ? fpc_->deactivationObject : Ref<SceneObject>(), "deactivationObject",
                                  "the thing switched off");
@@ -617,8 +639,9 @@ private:
             }
         }
         const Json& settings = engine_.SceneSettings();
-        const Json nav = settings.contains("navigation") && settings["navigation"].is_object() ? settings["navigation"]
-                                                                                               : Json::object();
+        const Json nav = settings.contains("navigation") && settings["navigation"].is_object()
+                             ? settings["navigation"]
+                             : Json::object();
         NavBakeSettings b;
         b.agentRadius = Number(nav, "agentRadius", b.agentRadius);
         b.agentHeight = Number(nav, "agentHeight", b.agentHeight);
@@ -671,7 +694,8 @@ private:
                 FaultAt(role + " is inside " + Quoted(solid->Path()), o, at);
                 return std::nullopt;
             }
-        const Vec3 box{LevelChecker::kOnMeshHorizontal, LevelChecker::kOnMeshVertical, LevelChecker::kOnMeshHorizontal};
+        const Vec3 box{LevelChecker::kOnMeshHorizontal, LevelChecker::kOnMeshVertical,
+                       LevelChecker::kOnMeshHorizontal};
         const std::optional<Vec3> near = mesh_->NearestPoint(floor, box);
         if (near && Horizontal(*near, floor) <= LevelChecker::kOnMeshHorizontal + 1e-3f &&
             std::abs(near->y - floor.y) <= LevelChecker::kOnMeshVertical)
@@ -826,9 +850,10 @@ private:
                 Fault("the enemy starts in sight of the player's start", enemy_->Object());
         }
         if (enemy_ && !patrolStands_.empty() && !PatrolSees(start))
-            Fault("the enemy's rounds never have the player's start in sight (no patrol point, no walk between "
-                  "two): a player who stands still is never found",
-                  *player_);
+            Fault(
+                "the enemy's rounds never have the player's start in sight (no patrol point, no walk between "
+                "two): a player who stands still is never found",
+                *player_);
         std::vector<Vec3> hidingStands;
         for (const SceneObject* h : hiding_)
             if (std::optional<Vec3> p = StandPoint(*h, "the hiding place")) hidingStands.push_back(*p);
@@ -854,14 +879,19 @@ private:
 
     // ---- the summary ----
 
+    static std::string Count(size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    }
+
     void Summarise() {
         std::string s = goalText_;
         if (routeLength_ >= 0.0f) s += " (" + Metres(routeLength_) + " on foot)";
-        s += "; " + std::to_string(patrol_.size()) + " patrol points";
-        s += "; " + std::to_string(doorCount_) + " doors, " + std::to_string(lockedDoorCount_) + " locked";
-        s += "; " + std::to_string(hiding_.size()) + " hiding places";
-        s += "; " + std::to_string(engine_.FindAllWithTag("Donut", true).size()) + " food";
-        s += "; " + std::to_string(engine_.FindAllWithTag("Pick", true).size()) + " throwables";
+        s += "; " + Count(patrol_.size(), "patrol point", "patrol points");
+        s += "; " + Count(static_cast<size_t>(doorCount_), "door", "doors") + ", " +
+             std::to_string(lockedDoorCount_) + " locked";
+        s += "; " + Count(hiding_.size(), "hiding place", "hiding places");
+        s += "; " + Count(engine_.FindAllWithTag("Donut", true).size(), "donut", "donuts");
+        s += "; " + Count(engine_.FindAllWithTag("Pick", true).size(), "throwable", "throwables");
         report_.summary = s;
     }
 
@@ -937,8 +967,8 @@ std::optional<std::vector<std::string>> LevelChecker::ListedLevels(std::string* 
     if (!engine.Scenes().LoadProject(error)) return std::nullopt;
     std::vector<std::string> levels;
     for (const std::string& name : engine.Scenes().SceneList())
-        if (std::optional<int> n = FirstPersonController::ParseLevelNumber(name); n && *n >= kFirstLevel &&
-                                                                                  *n <= kLastLevel)
+        if (std::optional<int> n = FirstPersonController::ParseLevelNumber(name);
+            n && *n >= kFirstLevel && *n <= kLastLevel)
             levels.push_back(name);
     return levels;
 }

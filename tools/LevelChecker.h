@@ -20,7 +20,7 @@ namespace hh {
 /// One fault: what is wrong and, where it belongs to an object, which one.
 struct LevelFault {
     std::string what;
-    std::string objectPath;       // empty when the fault is about something missing
+    std::string objectPath;        // empty when the fault is about something missing
     std::optional<Vec3> position;  // world metres: the object's, or the point found faulty
 };
 

@@ -70,7 +70,6 @@ int main(int argc, char** argv) {
         for (const std::string& line : report.Lines()) std::puts(line.c_str());
         if (!report.Passed()) ++failed;
     }
-    if (failed > 0)
-        std::printf("levelcheck: %d of %zu levels refused\n", failed, levels.size());
+    if (failed > 0) std::printf("levelcheck: %d of %zu levels refused\n", failed, levels.size());
     return failed > 0 ? 1 : 0;
 }

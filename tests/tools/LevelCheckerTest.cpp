@@ -60,12 +60,14 @@ struct Level {
     std::string goals = R"({ "prefab": "key", "position": [1.5, 0.5, 10] })";
     std::string hiding = R"({ "prefab": "bed", "position": [1.0, 0.9, 3.0] })";
     std::string player = R"({ "prefab": "player", "position": [1, 0, 1] })";
-    std::string playerComponents;  // FirstPersonController fields, e.g. "\"activationObject\": \"House/Radio\""
+    std::string
+        playerComponents;  // FirstPersonController fields, e.g. "\"activationObject\": \"House/Radio\""
     std::string patrolPoints = R"({ "name": "P1", "position": [3, 0, 2] },
                                   { "name": "P2", "position": [1.5, 0, 9] },
                                   { "name": "P3", "position": [4, 3, 8] })";
     std::string patrolNames = R"(["PatrolPoints/P1", "PatrolPoints/P2", "PatrolPoints/P3"])";
-    std::string enemy = R"({ "prefab": "enemy", "position": [1, 3, 11], "components": [{ "type": "EnemyControl",
+    std::string enemy =
+        R"({ "prefab": "enemy", "position": [1, 3, 11], "components": [{ "type": "EnemyControl",
                              "patrolPoints": PATROL }] })";
     std::string uiComponents;  // extra components of the interface root
     std::string tasks = Translations("tasks");
@@ -81,7 +83,8 @@ struct Level {
 
     std::string Text() const {
         std::string enemyText = enemy;
-        if (auto at = enemyText.find("PATROL"); at != std::string::npos) enemyText.replace(at, 6, patrolNames);
+        if (auto at = enemyText.find("PATROL"); at != std::string::npos)
+            enemyText.replace(at, 6, patrolNames);
         std::vector<std::string> shell = {
             Box("Ground", "[3, -0.1, 6]", "[6.4, 0.2, 12.4]"),
             Box("SouthWall", "[3, 1.4, -0.1]", "[6.4, 2.8, 0.2]"),
@@ -115,7 +118,8 @@ struct Level {
             (playerComponents.empty() ? "" : ", " + playerComponents) + "}] }");
         add(R"({ "name": "PatrolPoints", "children": [)" + patrolPoints + "] }");
         add(enemyText);
-        add(R"({ "prefab": "levelui", )" + (uiComponents.empty() ? "" : R"("components": [)" + uiComponents + "], ") +
+        add(R"({ "prefab": "levelui", )" +
+            (uiComponents.empty() ? "" : R"("components": [)" + uiComponents + "], ") +
             R"("overrides": { "TasksWindow/Text": )" + tasks + R"(, "HelpWindow/Text": )" + help + " } }");
         add(floors);
         add(minimap);
@@ -134,7 +138,8 @@ Level LootLevel() {
     Level l;
     l.number = 2;
     l.exitDoor.clear();
-    l.goals = R"({ "prefab": "loot", "position": [1.5, 0.5, 10] }, { "prefab": "home", "position": [3.5, 0, 0.8] })";
+    l.goals =
+        R"({ "prefab": "loot", "position": [1.5, 0.5, 10] }, { "prefab": "home", "position": [3.5, 0, 0.8] })";
     return l;
 }
 
@@ -186,7 +191,8 @@ std::string AllLines(const LevelReport& r) {
 
 bool Names(const LevelReport& r, const std::string& what, const std::string& path) {
     for (const LevelFault& f : r.faults)
-        if (f.what.find(what) != std::string::npos && f.objectPath.find(path) != std::string::npos) return true;
+        if (f.what.find(what) != std::string::npos && f.objectPath.find(path) != std::string::npos)
+            return true;
     return false;
 }
 
@@ -195,7 +201,8 @@ TEST(LevelCheckerTest, TheGoodLevelsPass) {
         const LevelReport r = Check(level);
         EXPECT_TRUE(r.Passed()) << "level " << level.number << ":\n" << AllLines(r);
         ASSERT_EQ(r.Lines().size(), 1u);
-        EXPECT_NE(r.Lines()[0].find("/" + std::to_string(level.number) + ".json: passes: "), std::string::npos)
+        EXPECT_NE(r.Lines()[0].find("/" + std::to_string(level.number) + ".json: passes: "),
+                  std::string::npos)
             << r.Lines()[0];
     }
 }
@@ -238,7 +245,8 @@ const FaultCase kFaults[] = {
     {"PatrolPointInsideAWall",
      [] {
          Level l;
-         l.patrolPoints = R"({ "name": "P1", "position": [3, 0, 2] }, { "name": "P2", "position": [-0.1, 0, 9] },
+         l.patrolPoints =
+             R"({ "name": "P1", "position": [3, 0, 2] }, { "name": "P2", "position": [-0.1, 0, 9] },
                              { "name": "P3", "position": [4, 3, 8] })";
          return l;
      },
@@ -251,7 +259,8 @@ const FaultCase kFaults[] = {
              { "name": "Inner", "position": [0.7, 4.4, 9], "components": [{ "type": "BoxCollider", "size": [0.2, 2.8, 6] }] },
              { "name": "Outer", "position": [0.5, 4.4, 9], "components": [{ "type": "BoxCollider", "size": [0.2, 2.8, 6] }] }
          ] })";
-         l.patrolPoints = R"({ "name": "P1", "position": [3, 0, 2] }, { "name": "P2", "position": [1.5, 0, 9] },
+         l.patrolPoints =
+             R"({ "name": "P1", "position": [3, 0, 2] }, { "name": "P2", "position": [1.5, 0, 9] },
                              { "name": "P3", "position": [0.6, 3, 8] })";
          return l;
      },
@@ -259,7 +268,8 @@ const FaultCase kFaults[] = {
     {"PatrolPointInsideFurniture",
      [] {
          Level l;
-         l.patrolPoints = R"({ "name": "P1", "position": [3, 0, 2] }, { "name": "P2", "position": [4.5, 0, 9] },
+         l.patrolPoints =
+             R"({ "name": "P1", "position": [3, 0, 2] }, { "name": "P2", "position": [4.5, 0, 9] },
                              { "name": "P3", "position": [4, 3, 8] })";
          return l;
      },
@@ -267,7 +277,8 @@ const FaultCase kFaults[] = {
     {"PatrolPointOutsideTheHouse",
      [] {
          Level l;
-         l.patrolPoints = R"({ "name": "P1", "position": [3, 0, 2] }, { "name": "P2", "position": [1.5, 0, 9] },
+         l.patrolPoints =
+             R"({ "name": "P1", "position": [3, 0, 2] }, { "name": "P2", "position": [1.5, 0, 9] },
                              { "name": "P3", "position": [9, 0, 8] })";
          return l;
      },
@@ -345,7 +356,8 @@ const FaultCase kFaults[] = {
     {"NoPadlockedDoor",
      [] {
          Level l;
-         l.exitDoor = R"({ "prefab": "door", "name": "ExitDoor", "position": [3, 0, 12], "rotation": [0, 180, 0] })";
+         l.exitDoor =
+             R"({ "prefab": "door", "name": "ExitDoor", "position": [3, 0, 12], "rotation": [0, 180, 0] })";
          return l;
      },
      "no padlocked door", ""},
@@ -400,7 +412,8 @@ const FaultCase kFaults[] = {
     {"PadlockOnAnOpenDoor",
      [] {
          Level l;
-         l.exitDoor = R"({ "prefab": "lockeddoor", "name": "ExitDoor", "position": [3, 0, 12], "rotation": [0, 180, 0],
+         l.exitDoor =
+             R"({ "prefab": "lockeddoor", "name": "ExitDoor", "position": [3, 0, 12], "rotation": [0, 180, 0],
                            "overrides": { "Leaf": { "components": [{ "type": "DoorContrScript", "isUnlocked": true }] } } })";
          return l;
      },
@@ -499,7 +512,8 @@ const FaultCase kFaults[] = {
          // All rounds in room B's west half, out of sight of room A's corner behind the middle wall and
          // its closed door; the enemy starts there too (so near that this is a fault of its own).
          Level l;
-         l.patrolPoints = R"({ "name": "P1", "position": [1, 0, 8] }, { "name": "P2", "position": [1.5, 0, 10.5] },
+         l.patrolPoints =
+             R"({ "name": "P1", "position": [1, 0, 8] }, { "name": "P2", "position": [1.5, 0, 10.5] },
                              { "name": "P3", "position": [2, 0, 7.5] })";
          l.enemy = R"({ "prefab": "enemy", "position": [1, 0, 11],
                         "components": [{ "type": "EnemyControl", "patrolPoints": PATROL }] })";
@@ -516,7 +530,9 @@ const FaultCase kFaults[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, LevelCheckerFaultTest, ::testing::ValuesIn(kFaults),
-                         [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<FaultCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // No patrol point sees room A's corner, but the walk from room B up to the loft crosses room A.
 TEST(LevelCheckerTest, TheEnemysWalkBetweenPatrolPointsCanFindAStandingPlayer) {
@@ -535,7 +551,9 @@ TEST(LevelCheckerTest, AFaultLineNamesTheFileTheObjectAndWhere) {
     r.faults.push_back({"UIController.keyIcon is not set", "Canvas", std::nullopt});
     const std::vector<std::string> lines = r.Lines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "scenes/7.json: the patrol point is inside \"House/Wall\", at PatrolPoints/P3 (4.00, 0.00, 2.10)");
+    EXPECT_EQ(
+        lines[0],
+        "scenes/7.json: the patrol point is inside \"House/Wall\", at PatrolPoints/P3 (4.00, 0.00, 2.10)");
     EXPECT_EQ(lines[1], "scenes/7.json: no minimap camera");
     EXPECT_EQ(lines[2], "scenes/7.json: UIController.keyIcon is not set, at Canvas");
 }
@@ -582,7 +600,8 @@ TEST(LevelCheckTool, PrintsEachLevelAndFailsOnAFault) {
     content.Write("2.json", faulty.Text());
     const fs::path out = content.Path() / "out.txt";
     auto run = [&](const std::string& args) {
-        const std::string cmd = std::string(HH_LEVELCHECK) + " " + args + " > " + out.string() + " 2>/dev/null";
+        const std::string cmd =
+            std::string(HH_LEVELCHECK) + " " + args + " > " + out.string() + " 2>/dev/null";
         const int status = std::system(cmd.c_str());
         std::ifstream in(out);
         std::stringstream text;
@@ -593,7 +612,8 @@ TEST(LevelCheckTool, PrintsEachLevelAndFailsOnAFault) {
 
     const auto [allStatus, allText] = run("--content " + content.Path().string());
     EXPECT_EQ(allStatus, 1) << allText;
-    EXPECT_NE(allText.find(folder + "/1.json: passes: key, then the padlocked exit"), std::string::npos) << allText;
+    EXPECT_NE(allText.find(folder + "/1.json: passes: key, then the padlocked exit"), std::string::npos)
+        << allText;
     EXPECT_NE(allText.find(folder + "/2.json: no minimap camera"), std::string::npos) << allText;
     EXPECT_NE(allText.find("levelcheck: 1 of 2 levels refused"), std::string::npos) << allText;
 
