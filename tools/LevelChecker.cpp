@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -137,7 +138,7 @@ struct RoutePlace {
 };
 
 struct RouteStep {
-    std::string what;                // "the key \"Key\""
+    std::string what;                // "the key", "the way home"
     std::vector<RoutePlace> places;  // any one of them will do (several padlocked exits)
 };
 
@@ -1005,7 +1006,12 @@ LevelReport LevelChecker::Check(const std::string& sceneName) const {
         report.faults.push_back({"refused: " + err, {}, std::nullopt});
         return report;
     }
-    Inspection(engine, report, *level).Run();
+    // A fault of the checker itself is reported as one more fault of the level, never a crash of CI.
+    try {
+        Inspection(engine, report, *level).Run();
+    } catch (const std::exception& e) {
+        report.faults.push_back({std::string("the check stopped: ") + e.what(), {}, std::nullopt});
+    }
     return report;
 }
 

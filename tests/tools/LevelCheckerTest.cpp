@@ -79,7 +79,8 @@ struct Level {
                                 { "type": "BoxCollider", "size": [6, 2.8, 6], "isTrigger": true },
                                 { "type": "CurFloorScript", "floorNumber": 2 }] })";
     std::string minimap = R"({ "prefab": "minimap" })";
-    std::string extras;  // more root objects
+    std::string extras;               // more root objects
+    std::string agentRadius = "0.3";  // metres, for the navigation bake
 
     std::string Text() const {
         std::string enemyText = enemy;
@@ -126,7 +127,8 @@ struct Level {
         add(extras);
         return R"({ "settings": {
             "physics": { "ignoreLayerCollisions": [["Player", "Carried"]] },
-            "navigation": { "agentRadius": 0.3, "cellSize": 0.15, "agentHeight": 1.8, "agentClimb": 0.3,
+            "navigation": { "agentRadius": )" +
+               agentRadius + R"(, "cellSize": 0.15, "agentHeight": 1.8, "agentClimb": 0.3,
                             "agentMaxSlope": 45, "excludeLayers": ["DoorMainLayer", "LockLayer", "Pick", "Carried",
                                                                    "Zone", "Player", "Enemy"] } },
           "objects": [)" +
@@ -520,6 +522,14 @@ const FaultCase kFaults[] = {
          return l;
      },
      "a player who stands still is never found", "Player", false},
+    {"NoNavigationMesh",
+     [] {
+         // An agent too wide for any floor of the house: nothing is walkable.
+         Level l;
+         l.agentRadius = "7";
+         return l;
+     },
+     "the level has no navigation mesh", ""},
     {"BrokenFile",
      [] {
          Level l;
