@@ -217,6 +217,8 @@ struct FaultCase {
     bool only = true;  // it is the level's only fault
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class LevelCheckerFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(LevelCheckerFaultTest, NamesTheFault) {
