@@ -1,0 +1,181 @@
+#include "game/bot/BotWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/nav/NavSystem.h"
+#include "game/bot/BotRoute.h"
+#include "game/enemy/EnemyControl.h"
+#include "game/player/FirstPersonController.h"
+#include "game/player/HidingCam.h"
+#include "game/world/DoorContrScript.h"
+
+namespace hh {
+
+namespace {
+
+constexpr float kOpenSwing = 60.0f;  // degrees: past this a 1 m doorway leaves room to walk by
+
+NavBlock BoxOf(const SceneObject& frame, Vec3 localMin, Vec3 localMax) {
+    NavBlock b{Vec3(std::numeric_limits<float>::max()), Vec3(std::numeric_limits<float>::lowest())};
+    const Vec3 origin = frame.Position();
+    const Quat rotation = frame.Rotation();
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 local((i & 1) ? localMax.x : localMin.x, (i & 2) ? localMax.y : localMin.y,
+                         (i & 4) ? localMax.z : localMin.z);
+        const Vec3 p = origin + rotation * local;
+        b.min = glm::min(b.min, p);
+        b.max = glm::max(b.max, p);
+    }
+    return b;
+}
+
+}  // namespace
+
+bool BotDoor::Locked() const {
+    return door && !door->isUnlocked;
+}
+
+float BotDoor::Swing() const {
+    if (!leaf) return 0.0f;
+    const Quat q = leaf->LocalRotation();
+    return glm::degrees(2.0f * std::acos(std::clamp(std::abs(q.w), 0.0f, 1.0f)));
+}
+
+bool BotDoor::Open() const {
+    return Swing() > kOpenSwing;
+}
+
+Vec3 BotDoor::AimPoint() const {
+    if (!frame) return Vec3(0.0f);
+    return frame->Position() + frame->Rotation() * Vec3(0.0f, 1.2f, 0.0f);
+}
+
+Vec3 BotDoor::Front() const {
+    if (!frame) return Vec3(0.0f, 0.0f, 1.0f);
+    const Vec3 f = frame->Rotation() * Vec3(0.0f, 0.0f, 1.0f);
+    const Vec3 flat(f.x, 0.0f, f.z);
+    return glm::length(flat) > 1e-4f ? glm::normalize(flat) : Vec3(0.0f, 0.0f, 1.0f);
+}
+
+bool BotWorld::Refresh() {
+    playerObject_.Reset(engine_.FindWithTag("Player"));
+    enemyObject_.Reset();
+    if (EnemyControl* e = engine_.FindComponent<EnemyControl>()) enemyObject_.Reset(&e->Object());
+    doors_.clear();
+    for (DoorContrScript* d : engine_.FindComponents<DoorContrScript>(true)) {
+        SceneObject& leaf = d->Object();
+        SceneObject* frame = leaf.Parent();
+        if (!frame) continue;
+        BotDoor door;
+        door.door.Reset(d);
+        door.leaf.Reset(&leaf);
+        door.frame.Reset(frame);
+        door.doorway = BoxOf(*frame, {-0.5f, 0.0f, -kDoorwayHalfDepth}, {0.5f, 2.0f, kDoorwayHalfDepth});
+        doors_.push_back(door);
+    }
+    return Player() != nullptr;
+}
+
+FirstPersonController* BotWorld::Player() const {
+    return playerObject_ ? playerObject_->GetComponent<FirstPersonController>() : nullptr;
+}
+
+EnemyControl* BotWorld::Enemy() const {
+    return enemyObject_ && enemyObject_->ActiveInHierarchy() ? enemyObject_->GetComponent<EnemyControl>()
+                                                             : nullptr;
+}
+
+const NavMesh* BotWorld::Mesh() const {
+    const NavSystem* nav = NavSystem::Of(engine_);
+    return nav ? nav->Mesh() : nullptr;
+}
+
+Vec3 BotWorld::Feet() const {
+    return playerObject_ ? playerObject_->Position() : Vec3(0.0f);
+}
+
+Vec3 BotWorld::Eye() const {
+    const FirstPersonController* p = Player();
+    if (p && p->mainCamera) return p->mainCamera->Position();
+    return Feet() + Vec3(0.0f, 1.6f, 0.0f);
+}
+
+float BotWorld::Yaw() const {
+    return playerObject_ ? BotRoute::YawOf(playerObject_->Forward()) : 0.0f;
+}
+
+float BotWorld::Pitch() const {
+    const FirstPersonController* p = Player();
+    return p ? p->m_MouseLook.Pitch() : 0.0f;
+}
+
+std::vector<NavBlock> BotWorld::LockedDoorways(const BotDoor* except) const {
+    std::vector<NavBlock> out;
+    for (const BotDoor& d : doors_)
+        if (d.Valid() && d.Locked() && &d != except) out.push_back(d.doorway);
+    return out;
+}
+
+std::vector<BotHidingPlace> BotWorld::HidingPlaces() const {
+    std::vector<BotHidingPlace> out;
+    for (HidingCam* cam : engine_.FindComponents<HidingCam>()) {
+        SceneObject& zone = cam->Object();
+        if (zone.Name() != "Bed" || zone.IsDestroying()) continue;
+        // The zone's middle may lie over the bed itself: the nearest walkable point beside it.
+        const Vec3 centre = zone.Position();
+        std::optional<Vec3> at = OnMesh(centre);
+        if (!at) continue;
+        BotHidingPlace place;
+        place.zone.Reset(&zone);
+        place.standAt = *at;
+        out.push_back(place);
+    }
+    return out;
+}
+
+SceneObject* BotWorld::Nearest(std::string_view name) const {
+    SceneObject* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (SceneObject* o : engine_.FindAllByName(name, false)) {
+        if (!o->ActiveInHierarchy() || o->IsDestroying()) continue;
+        const float d = glm::distance(o->Position(), Feet());
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = o;
+        }
+    }
+    return best;
+}
+
+std::vector<SceneObject*> BotWorld::Throwables() const {
+    std::vector<SceneObject*> out;
+    const FirstPersonController* p = Player();
+    for (SceneObject* o : engine_.FindAllWithTag("Pick")) {
+        if (o->IsDestroying()) continue;
+        if (p && p->isCarrying && p->heldItem.Get() == o) continue;
+        out.push_back(o);
+    }
+    return out;
+}
+
+std::optional<Vec3> BotWorld::OnMesh(Vec3 p) const {
+    const NavMesh* mesh = Mesh();
+    if (!mesh) return std::nullopt;
+    return mesh->NearestPoint(p);
+}
+
+float BotWorld::WalkLength(Vec3 from, Vec3 to) const {
+    const NavMesh* mesh = Mesh();
+    return mesh ? mesh->PathLength(from, to, LockedDoorways()) : std::numeric_limits<float>::infinity();
+}
+
+float BotWorld::EnemyWalkLength(Vec3 from, Vec3 to) const {
+    const NavMesh* mesh = Mesh();
+    return mesh ? mesh->PathLength(from, to) : std::numeric_limits<float>::infinity();
+}
+
+}  // namespace hh
