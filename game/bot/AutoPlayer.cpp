@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -32,7 +33,11 @@ constexpr double kReplanPeriod = 1.0;   // game seconds between route plans to a
 constexpr double kChaseReplanPeriod = 0.4;
 constexpr float kPlayerRunSpeed = 7.0f;  // m/s, FirstPersonController's m_RunSpeed
 constexpr float kPickHandy = 3.0f;       // metres: a throwable this close is worth taking
-constexpr float kThrowRange = 7.0f;      // metres: a throw is tried at an enemy this close
+constexpr float kThrowRange = 5.5f;      // metres: a throw is tried at an enemy this close
+constexpr float kEvadeFrom = 7.0f;    // metres of the enemy's walk: closer, the player steps out of his way
+constexpr float kEvadeUntil = 10.0f;  // ... until he is this far again
+constexpr float kKeepClear = 4.0f;    // metres: a way out may not pass the enemy closer than this
+constexpr std::size_t kFleeCandidates = 48;  // places weighed when keeping away
 
 bool SceneHas(const Engine& e, const char* path) {
     const SceneObject* o = e.FindPath(path);
@@ -77,6 +82,9 @@ void AutoPlayer::NewScene() {
     optionsStep_ = 0;
     replanAt_ = doorWaitUntil_ = hiddenSince_ = 0.0;
     throwStarted_ = -1.0;
+    fleeTarget_.reset();
+    fleeReplanAt_ = 0.0;
+    evading_ = false;
     pickTarget_.Reset();
     stuckCheckAt_ = seconds_ + 1.0;
     stuckCheckFrom_ = world_.Feet();
@@ -221,6 +229,15 @@ void AutoPlayer::Play(FirstPersonController& p) {
         Flee(p, *enemy);
         return;
     }
+    // The enemy walking close by, not yet after the player: out of his way until he has passed.
+    if (enemy && !enemy->isDizzy) {
+        const float walk = world_.EnemyWalkLength(enemy->Object().Position(), world_.Feet());
+        evading_ = walk < (evading_ ? kEvadeUntil : kEvadeFrom);
+        if (evading_) {
+            KeepAway(p, *enemy, "keeping out of the enemy's way", false);
+            return;
+        }
+    }
     Pursue(p);
 }
 
@@ -243,34 +260,86 @@ void AutoPlayer::StayHidden(const FirstPersonController& p, const EnemyControl* 
     }
 }
 
+void AutoPlayer::KeepAway(const FirstPersonController& p, const EnemyControl& enemy, const char* what,
+                          bool run) {
+    // Towards the place the enemy reaches last compared with the player, by a way that does not
+    // pass him, out of his sight if it can be.
+    const Vec3 feet = world_.Feet();
+    const Vec3 enemyAt = enemy.Object().Position();
+    const Vec3 enemyEye = enemyAt + Vec3(0.0f, EnemyControl::kEyeHeight, 0.0f);
+    const NavMesh& mesh = *world_.Mesh();
+    const std::vector<NavBlock> locked = world_.LockedDoorways();
+    if (seconds_ >= fleeReplanAt_ || !fleeTarget_) {
+        fleeReplanAt_ = seconds_ + kChaseReplanPeriod;
+        std::vector<Vec3> spots = world_.Spots();
+        std::sort(spots.begin(), spots.end(),
+                  [&](Vec3 a, Vec3 b) { return glm::distance(a, feet) < glm::distance(b, feet); });
+        if (spots.size() > kFleeCandidates) spots.resize(kFleeCandidates);
+        auto score = [&](Vec3 spot) {
+            constexpr float kNone = -std::numeric_limits<float>::infinity();
+            if (BotRoute::Flat(spot, feet) < 2.0f) return kNone;
+            const NavPath path = mesh.FindPath(feet, spot, locked, false);
+            if (!path.complete || PassesNear(path, enemyAt, kKeepClear)) return kNone;
+            float sc =
+                world_.EnemyWalkLength(enemyAt, spot) / EnemyControl::kRunSpeed - WalkSeconds(path, 6.0f);
+            if (!world_.ClearLine(enemyEye, spot + Vec3(0.0f, 1.2f, 0.0f))) sc += 1.5f;
+            return sc;
+        };
+        float bestScore = -std::numeric_limits<float>::infinity();
+        std::optional<Vec3> best;
+        for (const Vec3& spot : spots) {
+            const float sc = score(spot);
+            if (sc > bestScore) {
+                bestScore = sc;
+                best = spot;
+            }
+        }
+        const float keptScore = fleeTarget_ ? score(*fleeTarget_) : -std::numeric_limits<float>::infinity();
+        if (best && (!fleeTarget_ || !std::isfinite(keptScore) || bestScore > keptScore + 0.5f))
+            fleeTarget_ = best;
+        if (!best && !std::isfinite(keptScore)) fleeTarget_.reset();
+    }
+    if (!fleeTarget_) {
+        hands_.Idle();
+        SetActivity(std::string(what) + ", with nowhere to go");
+        return;
+    }
+    SetActivity(what);
+    WalkTo(p, *fleeTarget_, locked, run);
+}
+
+float AutoPlayer::WalkSeconds(const NavPath& path, float speed) const {
+    // Each closed door on the way costs the time to stop, look at it, open it and wait for it.
+    constexpr float kDoorSeconds = 1.6f;
+    float seconds = NavMesh::Length(path) / speed;
+    for (const BotDoor& d : world_.DoorList()) {
+        if (!d.Valid() || d.Open()) continue;
+        for (std::size_t i = 1; i < path.corners.size(); ++i)
+            if (BotRoute::Crosses(path.corners[i - 1], path.corners[i], d.doorway)) {
+                seconds += kDoorSeconds;
+                break;
+            }
+    }
+    return seconds;
+}
+
+bool AutoPlayer::PassesNear(const NavPath& path, Vec3 point, float metres) {
+    for (std::size_t i = 1; i < path.corners.size(); ++i) {
+        const Vec3 a = path.corners[i - 1], b = path.corners[i];
+        if (std::min(a.y, b.y) > point.y + 1.5f || std::max(a.y, b.y) < point.y - 1.5f) continue;
+        const Vec2 a2(a.x, a.z), b2(b.x, b.z), p2(point.x, point.z);
+        const Vec2 ab = b2 - a2;
+        const float t = glm::dot(ab, ab) > 1e-8f
+                            ? std::clamp(glm::dot(p2 - a2, ab) / glm::dot(ab, ab), 0.0f, 1.0f)
+                            : 0.0f;
+        if (glm::distance(a2 + ab * t, p2) < metres) return true;
+    }
+    return false;
+}
+
 void AutoPlayer::Flee(const FirstPersonController& p, const EnemyControl& enemy) {
     const Vec3 feet = world_.Feet();
     const Vec3 enemyAt = enemy.Object().Position();
-    // The hiding place reached first by the widest margin of seconds, where one can be.
-    const BotHidingPlace* best = nullptr;
-    float bestMargin = -std::numeric_limits<float>::infinity();
-    const std::vector<BotHidingPlace> places = world_.HidingPlaces();
-    for (const BotHidingPlace& h : places) {
-        const float mine = world_.WalkLength(feet, h.standAt);
-        if (!std::isfinite(mine)) continue;
-        const float theirs = world_.EnemyWalkLength(enemyAt, h.standAt);
-        const float margin = theirs / EnemyControl::kRunSpeed - mine / kPlayerRunSpeed;
-        // Among those reached first, the nearest; else the least bad race.
-        const float score = margin > 0.3f ? 1000.0f - mine : margin;
-        if (score > bestMargin) {
-            bestMargin = score;
-            best = &h;
-        }
-    }
-    const float enemyDistance = glm::distance(enemyAt, feet);
-    if (p.isCarrying && enemyDistance < kThrowRange && (!best || bestMargin < 1000.0f - 6.0f)) {
-        if (Throw(p, enemy)) return;
-    }
-    if (!best) {
-        hands_.Idle();
-        SetActivity("chased, with nowhere to hide");
-        return;
-    }
     if (SceneHas(engine_, kHideButton)) {
         hands_.Run(false);
         hands_.Move(0.0f, 0.0f);
@@ -278,13 +347,35 @@ void AutoPlayer::Flee(const FirstPersonController& p, const EnemyControl& enemy)
         hands_.Tap(kHideButton);
         return;
     }
-    SetActivity("chased: running to a hiding place");
-    if (glm::distance(routeGoal_, best->standAt) > 0.5f || seconds_ >= replanAt_) {
-        route_.Plan(*world_.Mesh(), feet, best->standAt, world_.LockedDoorways());
-        routeGoal_ = best->standAt;
-        replanAt_ = seconds_ + kChaseReplanPeriod;
+    const NavMesh& mesh = *world_.Mesh();
+    const std::vector<NavBlock> locked = world_.LockedDoorways();
+
+    // The nearest hiding place reached well before the enemy by a way that keeps clear of him.
+    std::optional<Vec3> hideAt;
+    float hideSeconds = std::numeric_limits<float>::infinity();
+    for (const BotHidingPlace& h : world_.HidingPlaces()) {
+        const NavPath path = mesh.FindPath(feet, h.standAt, locked, false);
+        if (!path.complete || PassesNear(path, enemyAt, kKeepClear)) continue;
+        const float mine = WalkSeconds(path, kPlayerRunSpeed);
+        const float theirs = world_.EnemyWalkLength(enemyAt, h.standAt) / EnemyControl::kRunSpeed;
+        if (theirs - mine > 0.3f && mine < hideSeconds) {
+            hideSeconds = mine;
+            hideAt = h.standAt;
+        }
     }
-    WalkTo(p, best->standAt, world_.LockedDoorways(), p.staminaCurrent > 5.0f);
+    const Vec3 chest = enemyAt + Vec3(0.0f, 1.0f, 0.0f);
+    if (p.isCarrying && glm::distance(chest, world_.Eye()) < kThrowRange && (!hideAt || hideSeconds > 2.5f) &&
+        world_.ClearLine(world_.Eye(), chest)) {
+        if (Throw(p, enemy)) return;
+    }
+    if (hideAt) {
+        SetActivity("chased: running to a hiding place");
+        WalkTo(p, *hideAt, locked, p.staminaCurrent > 0.0f);
+        return;
+    }
+
+    // Nowhere to hide in time: keep away. The chase ends after 13.5 s.
+    KeepAway(p, enemy, "chased: keeping away", p.staminaCurrent > 0.0f);
 }
 
 void AutoPlayer::GoHide(const FirstPersonController& p, bool run) {
@@ -577,14 +668,15 @@ bool AutoPlayer::HandleDoorAhead(const FirstPersonController& p) {
 void AutoPlayer::Steer(const FirstPersonController& p, Vec3 towards, float push, bool run) {
     const Vec3 feet = world_.Feet();
     const float yawError = BotRoute::AngleBetween(world_.Yaw(), BotRoute::YawOf(towards - feet));
-    const float turn = std::clamp(yawError, -kMaxTurn * (run ? 1.6f : 1.0f), kMaxTurn * (run ? 1.6f : 1.0f));
-    hands_.Look(p, turn, std::clamp(-world_.Pitch(), -kMaxTurn, kMaxTurn));
-    const float forward = BotRoute::PushFor(yawError) * push;
+    const float maxTurn = run ? kMaxTurn * 3.0f : kMaxTurn;
+    hands_.Look(p, std::clamp(yawError, -maxTurn, maxTurn), std::clamp(-world_.Pitch(), -kMaxTurn, kMaxTurn));
+    // The joystick moves the player any way at once, relative to his view, while the view turns.
+    const float rad = glm::radians(yawError);
     // The run button walks straight ahead whatever the joystick says: only on a straight heading.
     const bool running = run && std::abs(yawError) < 30.0f;
     hands_.Run(running);
-    hands_.Move(forward, 0.0f);
-    if (forward > 0.3f) wantedToMove_ = true;
+    hands_.Move(std::cos(rad) * push, std::sin(rad) * push);
+    if (push > 0.3f) wantedToMove_ = true;
 }
 
 void AutoPlayer::Aim(const FirstPersonController& p, Vec3 point, float pitchOffset) {

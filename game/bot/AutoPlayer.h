@@ -47,8 +47,8 @@ public:
     static constexpr const char* kAdPage = "TestAdOverlay/Page";
     static constexpr const char* kAdClose = "TestAdOverlay/Close";
     static constexpr float kFirstStartSensitivity = 4.9f;  // what the main menu stores on a first start
-    static constexpr float kMaxTurn = 9.0f;                // degrees a frame, about a brisk swipe
-    static constexpr float kSafeEnemyDistance = 9.0f;      // metres of walking before leaving a hiding place
+    static constexpr float kMaxTurn = 12.0f;  // degrees a frame, a brisk swipe (three times that in a chase)
+    static constexpr float kSafeEnemyDistance = 9.0f;  // metres of walking before leaving a hiding place
 
     struct Outcome {
         int level = 0;
@@ -86,6 +86,12 @@ private:
     bool TakeThrowable(const FirstPersonController& p);
     bool Throw(const FirstPersonController& p, const EnemyControl& enemy);
     void GoHide(const FirstPersonController& p, bool run);
+    /// Walks (or runs) away from the enemy to the best place to be out of his reach.
+    void KeepAway(const FirstPersonController& p, const EnemyControl& enemy, const char* what, bool run);
+    /// Seconds to walk a path at `speed` m/s, opening its closed doors on the way.
+    float WalkSeconds(const NavPath& path, float speed) const;
+    /// Whether the path comes closer than `metres` to `point` (on about its floor).
+    static bool PassesNear(const NavPath& path, Vec3 point, float metres);
     /// Plans (or keeps) a route to `goal` and walks it; true once standing at its end.
     bool WalkTo(const FirstPersonController& p, Vec3 goal, const std::vector<NavBlock>& avoid, bool run);
     /// A closed door across the next stretch of the route, handled; true while it holds the walk up.
@@ -138,6 +144,9 @@ private:
     int stuckCount_ = 0;
     bool wantedToMove_ = false;
     bool doorBusy_ = false;  // the last walk was held up by a door
+    std::optional<Vec3> fleeTarget_;
+    bool evading_ = false;
+    double fleeReplanAt_ = 0.0;
 };
 
 }  // namespace hh

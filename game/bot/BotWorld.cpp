@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/nav/NavSystem.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "game/bot/BotRoute.h"
 #include "game/enemy/EnemyControl.h"
 #include "game/player/FirstPersonController.h"
@@ -77,7 +78,38 @@ bool BotWorld::Refresh() {
         door.doorway = BoxOf(*frame, {-0.5f, 0.0f, -kDoorwayHalfDepth}, {0.5f, 2.0f, kDoorwayHalfDepth});
         doors_.push_back(door);
     }
+    spots_.clear();
+    if (const NavMesh* mesh = Mesh()) {
+        std::vector<Vec3> tris;
+        mesh->DebugTriangles(tris);
+        constexpr float kSpotCell = 1.5f;  // metres
+        std::vector<std::pair<int, int>> taken;
+        for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+            const Vec3 c = (tris[i] + tris[i + 1] + tris[i + 2]) / 3.0f;
+            // Cells on different floors differ by the rounded height too.
+            const std::pair<int, int> cell{
+                static_cast<int>(std::floor(c.x / kSpotCell)) * 64 + static_cast<int>(std::floor(c.y / 2.0f)),
+                static_cast<int>(std::floor(c.z / kSpotCell))};
+            if (std::find(taken.begin(), taken.end(), cell) != taken.end()) continue;
+            taken.push_back(cell);
+            spots_.push_back(c);
+        }
+    }
     return Player() != nullptr;
+}
+
+bool BotWorld::ClearLine(Vec3 from, Vec3 to) const {
+    PhysicsSystem* physics = PhysicsSystem::Of(engine_);
+    if (!physics) return true;
+    const Vec3 d = to - from;
+    const float length = glm::length(d);
+    if (length < 1e-3f) return true;
+    uint32_t mask = kAllLayers;
+    for (const char* layer : {"Player", "Enemy", "Carried", "Zone", "UI"}) {
+        const int l = engine_.LayerByName(layer);
+        if (l >= 0) mask &= ~LayerBit(l);
+    }
+    return !physics->Raycast(from, d / length, length, mask).has_value();
 }
 
 FirstPersonController* BotWorld::Player() const {

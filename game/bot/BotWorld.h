@@ -64,6 +64,7 @@ public:
     float Pitch() const;
 
     std::vector<BotDoor>& Doors() { return doors_; }
+    const std::vector<BotDoor>& DoorList() const { return doors_; }
     /// The doorways of locked doors, for planning around them; `except` is left out.
     std::vector<NavBlock> LockedDoorways(const BotDoor* except = nullptr) const;
     /// The hiding places that exist now.
@@ -72,6 +73,13 @@ public:
     SceneObject* Nearest(std::string_view name) const;
     /// Active objects tagged "Pick" lying loose (not carried).
     std::vector<SceneObject*> Throwables() const;
+
+    /// Places to run to, spread over the walkable floor (one per 1.5 m square of the mesh, from its
+    /// triangles' middles), found when the scene was refreshed.
+    const std::vector<Vec3>& Spots() const { return spots_; }
+    /// Whether a straight line from `from` to `to` passes no solid thing of the level (doors and
+    /// furniture included; the player, the enemy and carried things left out).
+    bool ClearLine(Vec3 from, Vec3 to) const;
 
     /// A point of the mesh near `p` (within the mesh's snapping box), or none.
     std::optional<Vec3> OnMesh(Vec3 p) const;
@@ -85,6 +93,7 @@ private:
     Ref<SceneObject> playerObject_;
     Ref<SceneObject> enemyObject_;
     std::vector<BotDoor> doors_;
+    std::vector<Vec3> spots_;
 };
 
 }  // namespace hh

@@ -3,6 +3,9 @@
 // catch, standing still, and the shipped test house.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <nlohmann/json.hpp>
 
 #include "game/world/DoorContrScript.h"
@@ -153,6 +156,49 @@ TEST_F(BotFixture, WinsTheTestHouse) {
     EXPECT_EQ(line["attempts"], 1);
     EXPECT_GT(line["seconds"].get<double>(), 0.0);
 }
+
+// The shipped test house with an enemy patrolling both floors and the bedroom.
+std::string HouseWithEnemy(Vec3 enemyAt, float enemyYaw) {
+    std::ifstream in(test::ContentDir() / "TestHouse.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json scene = nlohmann::json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
+    nlohmann::json& objects = scene["objects"];
+    for (const std::string& extra : std::vector<std::string>{
+             R"({"name": "PatrolPoints", "children": [)" + Marker("HallNorth", Vec3(1.5f, 0, 8.5f)) + ", " +
+                 Marker("Kitchen", Vec3(-3.5f, 0, 1.5f)) + ", " + Marker("Bedroom", Vec3(6.5f, 0, 13)) +
+                 ", " + Marker("Gallery", Vec3(2, 3, 6)) + ", " + Marker("Study", Vec3(5, 3, 12.5f)) + "]}",
+             enemytest::FloorTrigger("GroundFloor", 1, Vec3(-5, 0, 0), Vec3(8, 2.4f, 14)),
+             enemytest::FloorTrigger("UpperFloor", 2, Vec3(0, 3, 0), Vec3(8, 5.5f, 14)),
+             Enemy(
+                 enemyAt, enemyYaw,
+                 R"("patrolPoints": ["PatrolPoints/HallNorth", "PatrolPoints/Kitchen", "PatrolPoints/Bedroom",
+                                       "PatrolPoints/Gallery", "PatrolPoints/Study"])")})
+        objects.push_back(nlohmann::json::parse(extra));
+    return scene.dump();
+}
+
+struct HouseCase {
+    uint64_t seed;
+    Vec3 enemyAt;
+    float enemyYaw;
+};
+
+class AutoPlayerHouseTest : public BotFixture, public ::testing::WithParamInterface<HouseCase> {};
+
+TEST_P(AutoPlayerHouseTest, WinsTheTestHouseWithAnEnemyAbout) {
+    te->Rng().Seed(GetParam().seed);
+    te.LoadText("TestHouse", HouseWithEnemy(GetParam().enemyAt, GetParam().enemyYaw));
+    StartBot();
+    ASSERT_TRUE(PlayUntil([&] { return bot->Done(); }, 600.0)) << bot->Activity();
+    EXPECT_TRUE(bot->Result().won) << bot->Result().ToJson();
+}
+
+// Upstairs in the study, far from the player: it comes down to patrol while the player is about.
+INSTANTIATE_TEST_SUITE_P(Seeds, AutoPlayerHouseTest,
+                         ::testing::Values(HouseCase{1, Vec3(5, 3, 12.5f), 180},
+                                           HouseCase{2, Vec3(5, 3, 12.5f), 180},
+                                           HouseCase{3, Vec3(5, 3, 12.5f), 90}));
 
 }  // namespace
 }  // namespace hh::bottest

@@ -6,6 +6,7 @@ namespace hh {
 namespace {
 
 struct FlagCase {
+    const char* name;
     std::vector<std::string> args;
     AutoplayOptions::Mode mode;
     double limit;
@@ -29,16 +30,24 @@ using Mode = AutoplayOptions::Mode;
 INSTANTIATE_TEST_SUITE_P(
     Cases, AutoplayOptionsFlags,
     ::testing::Values(
-        FlagCase{{"--headless", "--scene", "3"}, Mode::Off, 600.0, {"--headless", "--scene", "3"}},
-        FlagCase{
-            {"--headless", "--autoplay", "--scene", "3"}, Mode::Play, 600.0, {"--headless", "--scene", "3"}},
-        FlagCase{{"--autoplay-idle", "--headless"}, Mode::Idle, 300.0, {"--headless"}},
-        FlagCase{
-            {"--autoplay", "--autoplay-limit", "42.5", "--seed", "1"}, Mode::Play, 42.5, {"--seed", "1"}},
-        FlagCase{{"--autoplay-limit", "10", "--autoplay-idle"}, Mode::Idle, 10.0, {}},
-        FlagCase{{"--autoplay", "--autoplay"}, Mode::Play, 600.0, {}}));
+        FlagCase{"NoFlags", {"--headless", "--scene", "3"}, Mode::Off, 600.0, {"--headless", "--scene", "3"}},
+        FlagCase{"Play",
+                 {"--headless", "--autoplay", "--scene", "3"},
+                 Mode::Play,
+                 600.0,
+                 {"--headless", "--scene", "3"}},
+        FlagCase{"Idle", {"--autoplay-idle", "--headless"}, Mode::Idle, 300.0, {"--headless"}},
+        FlagCase{"PlayWithLimit",
+                 {"--autoplay", "--autoplay-limit", "42.5", "--seed", "1"},
+                 Mode::Play,
+                 42.5,
+                 {"--seed", "1"}},
+        FlagCase{"LimitFirst", {"--autoplay-limit", "10", "--autoplay-idle"}, Mode::Idle, 10.0, {}},
+        FlagCase{"Twice", {"--autoplay", "--autoplay"}, Mode::Play, 600.0, {}}),
+    [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
 
 struct BadCase {
+    const char* name;
     std::vector<std::string> args;
     const char* expected;  // part of the message
 };
@@ -54,14 +63,16 @@ TEST_P(AutoplayOptionsRefused, SaysWhy) {
     EXPECT_EQ(args, before);  // left as it was
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AutoplayOptionsRefused,
-                         ::testing::Values(BadCase{{"--autoplay", "--autoplay-idle"}, "cannot go together"},
-                                           BadCase{{"--autoplay", "--autoplay-limit"}, "needs game seconds"},
-                                           BadCase{{"--autoplay", "--autoplay-limit", "0"}, "above 0"},
-                                           BadCase{{"--autoplay", "--autoplay-limit", "-5"}, "above 0"},
-                                           BadCase{{"--autoplay", "--autoplay-limit", "12s"}, "above 0"},
-                                           BadCase{{"--autoplay", "--autoplay-limit", "nan"}, "above 0"},
-                                           BadCase{{"--autoplay-limit", "10"}, "goes with"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoplayOptionsRefused,
+    ::testing::Values(BadCase{"BothModes", {"--autoplay", "--autoplay-idle"}, "cannot go together"},
+                      BadCase{"LimitWithoutValue", {"--autoplay", "--autoplay-limit"}, "needs game seconds"},
+                      BadCase{"ZeroLimit", {"--autoplay", "--autoplay-limit", "0"}, "above 0"},
+                      BadCase{"NegativeLimit", {"--autoplay", "--autoplay-limit", "-5"}, "above 0"},
+                      BadCase{"LimitWithUnit", {"--autoplay", "--autoplay-limit", "12s"}, "above 0"},
+                      BadCase{"NotANumber", {"--autoplay", "--autoplay-limit", "nan"}, "above 0"},
+                      BadCase{"LimitAlone", {"--autoplay-limit", "10"}, "goes with"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hh
