@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <random>
 
 #include <nlohmann/json.hpp>
 
@@ -32,11 +33,15 @@ constexpr float kDoorStandOff = 1.5f;   // metres from a door's plane where the 
 constexpr double kReplanPeriod = 1.0;   // game seconds between route plans to a fixed goal
 constexpr double kChaseReplanPeriod = 0.4;
 constexpr float kPlayerRunSpeed = 7.0f;  // m/s, FirstPersonController's m_RunSpeed
-constexpr float kPickHandy = 3.0f;       // metres: a throwable this close is worth taking
-constexpr float kThrowRange = 5.5f;      // metres: a throw is tried at an enemy this close
+constexpr float kPlayerEscapeSpeed =
+    6.0f;                             // m/s over a short escape: running while the stamina lasts, turning
+constexpr float kPickHandy = 3.0f;    // metres: a throwable this close is worth taking
+constexpr float kThrowRange = 5.5f;   // metres: a throw is tried at an enemy this close
 constexpr float kEvadeFrom = 7.0f;    // metres of the enemy's walk: closer, the player steps out of his way
 constexpr float kEvadeUntil = 10.0f;  // ... until he is this far again
-constexpr float kKeepClear = 4.0f;    // metres: a way out may not pass the enemy closer than this
+constexpr float kPeekAhead = 2.5f;    // metres of the way ahead checked against the enemy's sight
+constexpr double kMaxWaitUnseen = 12.0;      // game seconds of waiting before going on in his sight anyway
+constexpr float kKeepClear = 4.0f;           // metres: a way out may not pass the enemy closer than this
 constexpr std::size_t kFleeCandidates = 48;  // places weighed when keeping away
 
 bool SceneHas(const Engine& e, const char* path) {
@@ -68,9 +73,19 @@ AutoPlayer::AutoPlayer(Engine& engine, AutoplayOptions options)
     : engine_(engine), options_(options), hands_(engine), world_(engine) {}
 
 void AutoPlayer::SetActivity(std::string what) {
-    if (what == activity_) return;
+    const bool periodic = seconds_ >= nextTraceAt_;
+    if (what == activity_ && !periodic) return;
     activity_ = std::move(what);
-    Log::Info("autoplay " + std::to_string(seconds_) + " s: " + activity_);
+    nextTraceAt_ = seconds_ + 2.0;
+    // The player's and the enemy's whereabouts with each change, for whoever follows a run.
+    char line[256];
+    const Vec3 p = world_.Feet();
+    const EnemyControl* e = world_.Enemy();
+    const Vec3 q = e ? e->Object().Position() : Vec3(0.0f);
+    std::snprintf(line, sizeof line,
+                  "autoplay %.2f s: player (%.1f, %.1f, %.1f) enemy (%.1f, %.1f, %.1f)%s: ", seconds_, p.x,
+                  p.y, p.z, q.x, q.y, q.z, e && e->isChasing ? " chasing" : "");
+    Log::Info(line + activity_);
 }
 
 void AutoPlayer::NewScene() {
@@ -90,6 +105,9 @@ void AutoPlayer::NewScene() {
     stuckCheckFrom_ = world_.Feet();
     unstickUntil_ = 0.0;
     stuckCount_ = 0;
+    // A pause of 0 to 8 s from the bot's own random source, seeded by the attempt.
+    startPauseUntil_ =
+        attempts_ > 1 ? seconds_ + 8.0 * std::uniform_real_distribution<double>(0.0, 1.0)(pauseRng_) : 0.0;
 }
 
 bool AutoPlayer::Done() const {
@@ -166,6 +184,13 @@ void AutoPlayer::Step() {
     }
     if (CloseWindows()) return;
     if (FixSensitivity(*p)) return;
+    // Each attempt after a catch starts after a pause of its own, so that it does not repeat the
+    // last one step for step (the level's randomness is seeded the same each time).
+    if (seconds_ < startPauseUntil_) {
+        hands_.Idle();
+        SetActivity("pausing before trying again");
+        return;
+    }
     Play(*p);
 }
 
@@ -279,10 +304,14 @@ void AutoPlayer::KeepAway(const FirstPersonController& p, const EnemyControl& en
             constexpr float kNone = -std::numeric_limits<float>::infinity();
             if (BotRoute::Flat(spot, feet) < 2.0f) return kNone;
             const NavPath path = mesh.FindPath(feet, spot, locked, false);
-            if (!path.complete || PassesNear(path, enemyAt, kKeepClear)) return kNone;
-            float sc =
-                world_.EnemyWalkLength(enemyAt, spot) / EnemyControl::kRunSpeed - WalkSeconds(path, 6.0f);
-            if (!world_.ClearLine(enemyEye, spot + Vec3(0.0f, 1.2f, 0.0f))) sc += 1.5f;
+            if (!path.complete) return kNone;
+            // The lead at the worst point of the way counts most; then how far ahead at its end,
+            // and being out of the enemy's sight there.
+            const float lead = Lead(path, enemyAt, kPlayerEscapeSpeed);
+            const float end = world_.EnemyWalkLength(enemyAt, spot) / EnemyControl::kRunSpeed -
+                              WalkSeconds(path, kPlayerEscapeSpeed);
+            float sc = std::min(lead, 1.0f) * 4.0f + 0.25f * end;
+            if (!world_.ClearLine(enemyEye, spot + Vec3(0.0f, 1.2f, 0.0f))) sc += 1.0f;
             return sc;
         };
         float bestScore = -std::numeric_limits<float>::infinity();
@@ -323,6 +352,30 @@ float AutoPlayer::WalkSeconds(const NavPath& path, float speed) const {
     return seconds;
 }
 
+float AutoPlayer::Lead(const NavPath& path, Vec3 enemyAt, float speed) const {
+    // Seconds the player is ahead of the enemy at the worst point of the way: at points every
+    // 1.5 m along it, his time to get there against the enemy's to come within catching distance.
+    constexpr float kSample = 1.5f;  // metres
+    const float doorSeconds = WalkSeconds(path, speed) - NavMesh::Length(path) / speed;
+    float lead = std::numeric_limits<float>::infinity();
+    float along = 0.0f;
+    auto check = [&](Vec3 at, float metres) {
+        const float theirs =
+            std::max(0.0f, world_.EnemyWalkLength(enemyAt, at) - EnemyControl::kCatchDistance) /
+            EnemyControl::kRunSpeed;
+        const float mine = metres / speed + (metres > 0.0f ? doorSeconds : 0.0f);
+        lead = std::min(lead, theirs - mine);
+    };
+    for (std::size_t i = 1; i < path.corners.size(); ++i) {
+        const Vec3 a = path.corners[i - 1], b = path.corners[i];
+        const float leg = glm::distance(a, b);
+        for (float t = 0.0f; t < leg; t += kSample) check(a + (b - a) * (t / leg), along + t);
+        along += leg;
+    }
+    if (!path.corners.empty()) check(path.corners.back(), along);
+    return lead;
+}
+
 bool AutoPlayer::PassesNear(const NavPath& path, Vec3 point, float metres) {
     for (std::size_t i = 1; i < path.corners.size(); ++i) {
         const Vec3 a = path.corners[i - 1], b = path.corners[i];
@@ -355,10 +408,9 @@ void AutoPlayer::Flee(const FirstPersonController& p, const EnemyControl& enemy)
     float hideSeconds = std::numeric_limits<float>::infinity();
     for (const BotHidingPlace& h : world_.HidingPlaces()) {
         const NavPath path = mesh.FindPath(feet, h.standAt, locked, false);
-        if (!path.complete || PassesNear(path, enemyAt, kKeepClear)) continue;
+        if (!path.complete) continue;
         const float mine = WalkSeconds(path, kPlayerRunSpeed);
-        const float theirs = world_.EnemyWalkLength(enemyAt, h.standAt) / EnemyControl::kRunSpeed;
-        if (theirs - mine > 0.3f && mine < hideSeconds) {
+        if (Lead(path, enemyAt, kPlayerEscapeSpeed) > 0.15f && mine < hideSeconds) {
             hideSeconds = mine;
             hideAt = h.standAt;
         }
@@ -620,6 +672,12 @@ bool AutoPlayer::WalkTo(const FirstPersonController& p, Vec3 goal, const std::ve
     }
     std::optional<Vec3> next = route_.Next(feet);
     if (!next) next = goal;
+    if (!run && WouldBeSeen(feet)) {
+        // A step on would come into the enemy's sight: wait where he cannot see, a while.
+        hands_.Idle();
+        SetActivity("waiting out of the enemy's sight");
+        return false;
+    }
     if (seconds_ < unstickUntil_) {
         hands_.Run(false);
         hands_.Move(-0.3f, unstickSide_);
@@ -628,6 +686,30 @@ bool AutoPlayer::WalkTo(const FirstPersonController& p, Vec3 goal, const std::ve
     }
     Steer(p, *next, 1.0f, run);
     return false;
+}
+
+bool AutoPlayer::WouldBeSeen(Vec3 feet) {
+    const EnemyControl* enemy = world_.Enemy();
+    if (!enemy || enemy->isChasing || enemy->isDizzy) {
+        waitedUnseen_ = 0.0;
+        return false;
+    }
+    const Vec3 eye = enemy->Object().Position() + Vec3(0.0f, EnemyControl::kEyeHeight, 0.0f);
+    const Vec3 body(0.0f, 0.9f, 0.0f);
+    auto seen = [&](Vec3 at) {
+        return glm::distance(eye, at + body) < enemy->sightDistance && world_.ClearLine(eye, at + body);
+    };
+    const auto legs = route_.LegsAhead(feet, kPeekAhead);
+    bool ahead = false;
+    for (const auto& [a, b] : legs)
+        for (float t = 0.25f; t <= 1.0f && !ahead; t += 0.25f) ahead = seen(a + (b - a) * t);
+    if (legs.empty() || !ahead || seen(feet)) {
+        waitedUnseen_ = 0.0;
+        return false;
+    }
+    if (waitedUnseen_ <= 0.0) waitedUnseen_ = seconds_;
+    // Not for ever: the enemy may stand and watch that spot.
+    return seconds_ - waitedUnseen_ < kMaxWaitUnseen;
 }
 
 bool AutoPlayer::HandleDoorAhead(const FirstPersonController& p) {
@@ -645,16 +727,27 @@ bool AutoPlayer::HandleDoorAhead(const FirstPersonController& p) {
         }
         const Vec3 front = d.Front();
         const float side = glm::dot(feet - d.frame->Position(), front);
-        hands_.Run(false);
-        SetActivity("opening a door");
         // The leaf swings into the far side of +z: keep out of its sweep there.
         const float standOff = side < 0.0f ? kDoorStandOff : 1.1f;
+        if (std::abs(side) > standOff + 0.6f) return false;  // walk on towards it
+        // Square in front of it, close enough for the look ray to reach the leaf.
+        const Vec3 spot = d.frame->Position() + front * (side >= 0.0f ? standOff : -standOff);
+        const bool square = BotRoute::Flat(feet, d.frame->Position()) < standOff + 0.5f;
+        hands_.Run(false);
+        char what[200];
+        std::snprintf(what, sizeof what, "opening the door %s (open %d, swung %.0f, button %d, aimed %d)",
+                      d.frame->Path().c_str(), d.door->isOpen ? 1 : 0, d.Swing(),
+                      SceneHas(engine_, kDoorButton) ? 1 : 0, p.targetDoor.Get() == d.door.Get() ? 1 : 0);
+        SetActivity(what);
+        if (!square) {
+            Steer(p, spot, 0.7f, false);
+            return true;
+        }
         if (std::abs(side) < standOff - 0.25f) {
             Aim(p, d.AimPoint());
             hands_.Move(-0.7f, 0.0f);
             return true;
         }
-        if (std::abs(side) > standOff + 0.6f) return false;  // walk on towards it
         hands_.Move(0.0f, 0.0f);
         Aim(p, d.AimPoint());
         if (d.door->isOpen || seconds_ < doorWaitUntil_) return true;  // swinging

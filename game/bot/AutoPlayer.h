@@ -18,6 +18,7 @@
 // In idle mode it touches nothing of the game (only a test advertisement's
 // close button, so game time runs on) and waits to be caught.
 #include <optional>
+#include <random>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -90,10 +91,15 @@ private:
     void KeepAway(const FirstPersonController& p, const EnemyControl& enemy, const char* what, bool run);
     /// Seconds to walk a path at `speed` m/s, opening its closed doors on the way.
     float WalkSeconds(const NavPath& path, float speed) const;
+    /// Seconds the player walking the path at `speed` stays ahead of an enemy at `enemyAt` coming
+    /// within catching distance, at the worst point of the way (negative: caught on it).
+    float Lead(const NavPath& path, Vec3 enemyAt, float speed) const;
     /// Whether the path comes closer than `metres` to `point` (on about its floor).
     static bool PassesNear(const NavPath& path, Vec3 point, float metres);
     /// Plans (or keeps) a route to `goal` and walks it; true once standing at its end.
     bool WalkTo(const FirstPersonController& p, Vec3 goal, const std::vector<NavBlock>& avoid, bool run);
+    /// Whether the next steps of the route (not yet in the enemy's sight) would come into it.
+    bool WouldBeSeen(Vec3 feet);
     /// A closed door across the next stretch of the route, handled; true while it holds the walk up.
     bool HandleDoorAhead(const FirstPersonController& p);
     void Steer(const FirstPersonController& p, Vec3 towards, float push, bool run);
@@ -114,6 +120,7 @@ private:
     BotRoute route_;
     Ref<SceneObject> playerObject_;
     std::string activity_;
+    double nextTraceAt_ = 0.0;
 
     // Counters for the outcome.
     int level_ = 0;
@@ -146,6 +153,10 @@ private:
     bool doorBusy_ = false;  // the last walk was held up by a door
     std::optional<Vec3> fleeTarget_;
     bool evading_ = false;
+    double waitedUnseen_ = 0.0;
+    double startPauseUntil_ = 0.0;
+    std::mt19937 pauseRng_{20261230u};  // the bot's own: the game's random draws stay the game's  // since
+                                        // when the bot has waited out of the enemy's sight
     double fleeReplanAt_ = 0.0;
 };
 
