@@ -101,6 +101,7 @@ void AutoPlayer::NewScene() {
     fleeReplanAt_ = 0.0;
     evading_ = false;
     pickTarget_.Reset();
+    pickGivenUp_.clear();
     stuckCheckAt_ = seconds_ + 1.0;
     stuckCheckFrom_ = world_.Feet();
     unstickUntil_ = 0.0;
@@ -394,10 +395,7 @@ void AutoPlayer::Flee(const FirstPersonController& p, const EnemyControl& enemy)
     const Vec3 feet = world_.Feet();
     const Vec3 enemyAt = enemy.Object().Position();
     if (SceneHas(engine_, kHideButton)) {
-        hands_.Run(false);
-        hands_.Move(0.0f, 0.0f);
-        SetActivity("hiding");
-        hands_.Tap(kHideButton);
+        TapHide(p);
         return;
     }
     const NavMesh& mesh = *world_.Mesh();
@@ -430,12 +428,21 @@ void AutoPlayer::Flee(const FirstPersonController& p, const EnemyControl& enemy)
     KeepAway(p, enemy, "chased: keeping away", p.staminaCurrent > 0.0f);
 }
 
+void AutoPlayer::TapHide(const FirstPersonController& p) {
+    hands_.Move(0.0f, 0.0f);
+    SetActivity("hiding");
+    // The run button first, a frame ahead: hiding takes the controls away, and a run still held
+    // then would carry the player on while he hides.
+    if (hands_.Running() || p.isRunning) {
+        hands_.Run(false);
+        return;
+    }
+    hands_.Tap(kHideButton);
+}
+
 void AutoPlayer::GoHide(const FirstPersonController& p, bool run) {
     if (SceneHas(engine_, kHideButton)) {
-        hands_.Run(false);
-        hands_.Move(0.0f, 0.0f);
-        SetActivity("hiding");
-        hands_.Tap(kHideButton);
+        TapHide(p);
         return;
     }
     const BotHidingPlace* best = nullptr;
@@ -588,6 +595,9 @@ bool AutoPlayer::TakeThrowable(const FirstPersonController& p) {
         for (SceneObject* o : world_.Throwables()) {
             const Vec3 at = o->Position();
             if (glm::distance(at, world_.Feet()) > kPickHandy || at.y > world_.Feet().y + 2.0f) continue;
+            if (std::any_of(pickGivenUp_.begin(), pickGivenUp_.end(),
+                            [&](const Ref<SceneObject>& r) { return r.Get() == o; }))
+                continue;
             if (!std::isfinite(world_.WalkLength(world_.Feet(), world_.OnMesh(at).value_or(at)))) continue;
             pickTarget_.Reset(o);
             pickGiveUpAt_ = seconds_ + 4.0;
@@ -595,12 +605,11 @@ bool AutoPlayer::TakeThrowable(const FirstPersonController& p) {
         }
     }
     SceneObject* item = pickTarget_.Get();
-    if (!item || seconds_ > pickGiveUpAt_) {
-        // Tried long enough: a throwable out of reach of the look ray is not handy.
-        if (item && seconds_ > pickGiveUpAt_) {
-            pickTarget_.Reset();
-            pickGiveUpAt_ = seconds_ + 30.0;
-        }
+    if (!item) return false;
+    if (seconds_ > pickGiveUpAt_) {
+        // Tried long enough: a throwable the look ray does not reach is not handy.
+        pickGivenUp_.emplace_back(item);
+        pickTarget_.Reset();
         return false;
     }
     SetActivity("taking a throwable");
@@ -676,6 +685,7 @@ bool AutoPlayer::WalkTo(const FirstPersonController& p, Vec3 goal, const std::ve
         // A step on would come into the enemy's sight: wait where he cannot see, a while.
         hands_.Idle();
         SetActivity("waiting out of the enemy's sight");
+        doorBusy_ = true;
         return false;
     }
     if (seconds_ < unstickUntil_) {

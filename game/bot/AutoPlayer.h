@@ -87,6 +87,7 @@ private:
     bool TakeThrowable(const FirstPersonController& p);
     bool Throw(const FirstPersonController& p, const EnemyControl& enemy);
     void GoHide(const FirstPersonController& p, bool run);
+    void TapHide(const FirstPersonController& p);
     /// Walks (or runs) away from the enemy to the best place to be out of his reach.
     void KeepAway(const FirstPersonController& p, const EnemyControl& enemy, const char* what, bool run);
     /// Seconds to walk a path at `speed` m/s, opening its closed doors on the way.
@@ -143,6 +144,7 @@ private:
     double throwStarted_ = -1.0;
     float throwForce_ = 0.0f;
     Ref<SceneObject> pickTarget_;
+    std::vector<Ref<SceneObject>> pickGivenUp_;  // throwables the bot could not take
     double pickGiveUpAt_ = 0.0;
     double stuckCheckAt_ = 0.0;
     Vec3 stuckCheckFrom_{0.0f};
