@@ -41,7 +41,7 @@ constexpr float kEvadeFrom = 7.0f;    // metres of the enemy's walk: closer, the
 constexpr float kEvadeUntil = 10.0f;  // ... until he is this far again
 constexpr float kPeekAhead = 2.5f;    // metres of the way ahead checked against the enemy's sight
 constexpr double kMaxWaitUnseen = 12.0;      // game seconds of waiting before going on in his sight anyway
-constexpr float kKeepClear = 4.0f;           // metres: a way out may not pass the enemy closer than this
+constexpr float kHideLead = 0.4f;            // seconds ahead of the enemy all the way to a hiding place
 constexpr std::size_t kFleeCandidates = 48;  // places weighed when keeping away
 
 bool SceneHas(const Engine& e, const char* path) {
@@ -84,7 +84,10 @@ void AutoPlayer::SetActivity(std::string what) {
     const Vec3 q = e ? e->Object().Position() : Vec3(0.0f);
     std::snprintf(line, sizeof line,
                   "autoplay %.2f s: player (%.1f, %.1f, %.1f) enemy (%.1f, %.1f, %.1f)%s: ", seconds_, p.x,
-                  p.y, p.z, q.x, q.y, q.z, e && e->isChasing ? " chasing" : "");
+                  p.y, p.z, q.x, q.y, q.z,
+                  e && e->isChasing ? " chasing"
+                  : e && e->isDizzy ? " stunned"
+                                    : "");
     Log::Info(line + activity_);
 }
 
@@ -377,20 +380,6 @@ float AutoPlayer::Lead(const NavPath& path, Vec3 enemyAt, float speed) const {
     return lead;
 }
 
-bool AutoPlayer::PassesNear(const NavPath& path, Vec3 point, float metres) {
-    for (std::size_t i = 1; i < path.corners.size(); ++i) {
-        const Vec3 a = path.corners[i - 1], b = path.corners[i];
-        if (std::min(a.y, b.y) > point.y + 1.5f || std::max(a.y, b.y) < point.y - 1.5f) continue;
-        const Vec2 a2(a.x, a.z), b2(b.x, b.z), p2(point.x, point.z);
-        const Vec2 ab = b2 - a2;
-        const float t = glm::dot(ab, ab) > 1e-8f
-                            ? std::clamp(glm::dot(p2 - a2, ab) / glm::dot(ab, ab), 0.0f, 1.0f)
-                            : 0.0f;
-        if (glm::distance(a2 + ab * t, p2) < metres) return true;
-    }
-    return false;
-}
-
 void AutoPlayer::Flee(const FirstPersonController& p, const EnemyControl& enemy) {
     const Vec3 feet = world_.Feet();
     const Vec3 enemyAt = enemy.Object().Position();
@@ -408,7 +397,7 @@ void AutoPlayer::Flee(const FirstPersonController& p, const EnemyControl& enemy)
         const NavPath path = mesh.FindPath(feet, h.standAt, locked, false);
         if (!path.complete) continue;
         const float mine = WalkSeconds(path, kPlayerRunSpeed);
-        if (Lead(path, enemyAt, kPlayerEscapeSpeed) > 0.15f && mine < hideSeconds) {
+        if (Lead(path, enemyAt, kPlayerEscapeSpeed) > kHideLead && mine < hideSeconds) {
             hideSeconds = mine;
             hideAt = h.standAt;
         }

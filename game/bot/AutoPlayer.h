@@ -95,8 +95,6 @@ private:
     /// Seconds the player walking the path at `speed` stays ahead of an enemy at `enemyAt` coming
     /// within catching distance, at the worst point of the way (negative: caught on it).
     float Lead(const NavPath& path, Vec3 enemyAt, float speed) const;
-    /// Whether the path comes closer than `metres` to `point` (on about its floor).
-    static bool PassesNear(const NavPath& path, Vec3 point, float metres);
     /// Plans (or keeps) a route to `goal` and walks it; true once standing at its end.
     bool WalkTo(const FirstPersonController& p, Vec3 goal, const std::vector<NavBlock>& avoid, bool run);
     /// Whether the next steps of the route (not yet in the enemy's sight) would come into it.
