@@ -40,8 +40,9 @@ constexpr float kThrowRange = 5.5f;   // metres: a throw is tried at an enemy th
 constexpr float kEvadeFrom = 7.0f;    // metres of the enemy's walk: closer, the player steps out of his way
 constexpr float kEvadeUntil = 10.0f;  // ... until he is this far again
 constexpr float kPeekAhead = 2.5f;    // metres of the way ahead checked against the enemy's sight
-constexpr double kMaxWaitUnseen = 12.0;      // game seconds of waiting before going on in his sight anyway
-constexpr float kHideLead = 0.4f;            // seconds ahead of the enemy all the way to a hiding place
+constexpr double kMaxWaitUnseen = 12.0;  // game seconds of waiting before going on in his sight anyway
+constexpr float kWallClearance = 0.5f;   // metres a route's corners keep from walls (the capsule is 0.35 m)
+constexpr float kHideLead = 0.4f;        // seconds ahead of the enemy all the way to a hiding place
 constexpr std::size_t kFleeCandidates = 48;  // places weighed when keeping away
 
 bool SceneHas(const Engine& e, const char* path) {
@@ -649,6 +650,7 @@ bool AutoPlayer::WalkTo(const FirstPersonController& p, Vec3 goal, const std::ve
     }
     if (!route_.HasRoute() || glm::distance(routeGoal_, goal) > 0.5f || seconds_ >= replanAt_) {
         route_.Plan(*world_.Mesh(), feet, goal, avoid);
+        route_.MoveCorners([&](Vec3 c) { return world_.AwayFromWalls(c, kWallClearance); });
         routeGoal_ = goal;
         replanAt_ = seconds_ + kReplanPeriod;
     }

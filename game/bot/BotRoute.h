@@ -19,6 +19,11 @@ public:
     /// Plans from `from` to `to`; false (and no route) when no complete path avoids the boxes.
     bool Plan(const NavMesh& mesh, Vec3 from, Vec3 to, const std::vector<NavBlock>& avoid);
     void Clear();
+    /// Moves every corner but the last (the goal) through `move`.
+    template <class Fn>
+    void MoveCorners(Fn move) {
+        for (std::size_t i = 0; i + 1 < corners_.size(); ++i) corners_[i] = move(corners_[i]);
+    }
 
     bool HasRoute() const { return !corners_.empty(); }
     const std::vector<Vec3>& Corners() const { return corners_; }

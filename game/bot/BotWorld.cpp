@@ -98,18 +98,41 @@ bool BotWorld::Refresh() {
     return Player() != nullptr;
 }
 
+uint32_t BotWorld::SolidMask() const {
+    uint32_t mask = kAllLayers;
+    for (const char* layer : {"Player", "Enemy", "Carried", "Zone", "UI"}) {
+        const int l = engine_.LayerByName(layer);
+        if (l >= 0) mask &= ~LayerBit(l);
+    }
+    return mask;
+}
+
+Vec3 BotWorld::AwayFromWalls(Vec3 p, float clearance) const {
+    PhysicsSystem* physics = PhysicsSystem::Of(engine_);
+    if (!physics) return p;
+    const uint32_t mask = SolidMask();
+    Vec3 push(0.0f);
+    for (float height : {0.5f, 1.3f}) {
+        for (int i = 0; i < 8; ++i) {
+            const float a = glm::radians(45.0f * static_cast<float>(i));
+            const Vec3 dir(std::sin(a), 0.0f, std::cos(a));
+            if (auto hit = physics->Raycast(p + Vec3(0.0f, height, 0.0f), dir, clearance, mask))
+                push -= dir * (clearance - hit->distance);
+        }
+    }
+    // Two walls facing each other push both ways: the sum keeps to the middle.
+    const float len = glm::length(push);
+    if (len > clearance) push *= clearance / len;
+    return p + push;
+}
+
 bool BotWorld::ClearLine(Vec3 from, Vec3 to) const {
     PhysicsSystem* physics = PhysicsSystem::Of(engine_);
     if (!physics) return true;
     const Vec3 d = to - from;
     const float length = glm::length(d);
     if (length < 1e-3f) return true;
-    uint32_t mask = kAllLayers;
-    for (const char* layer : {"Player", "Enemy", "Carried", "Zone", "UI"}) {
-        const int l = engine_.LayerByName(layer);
-        if (l >= 0) mask &= ~LayerBit(l);
-    }
-    return !physics->Raycast(from, d / length, length, mask).has_value();
+    return !physics->Raycast(from, d / length, length, SolidMask()).has_value();
 }
 
 FirstPersonController* BotWorld::Player() const {

@@ -3,6 +3,7 @@
 // doorways, whether they stand open, whether the player may open them), the
 // hiding places, food and throwables, and the navigation mesh. Read only:
 // nothing here writes a field or moves an object.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,11 @@ public:
     /// furniture included; the player, the enemy and carried things left out).
     bool ClearLine(Vec3 from, Vec3 to) const;
 
+    /// `p` (a point on the floor) moved away from walls and furniture closer than `clearance`
+    /// metres, looked for at knee and chest height in eight directions: the mesh keeps its own
+    /// (smaller) agent radius from walls, the player's capsule needs more.
+    Vec3 AwayFromWalls(Vec3 p, float clearance) const;
+
     /// A point of the mesh near `p` (within the mesh's snapping box), or none.
     std::optional<Vec3> OnMesh(Vec3 p) const;
     /// Walking metres between two points avoiding the locked doorways; +infinity if none.
@@ -89,6 +95,8 @@ public:
     float EnemyWalkLength(Vec3 from, Vec3 to) const;
 
 private:
+    uint32_t SolidMask() const;
+
     Engine& engine_;
     Ref<SceneObject> playerObject_;
     Ref<SceneObject> enemyObject_;
