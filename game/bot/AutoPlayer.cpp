@@ -718,33 +718,34 @@ bool AutoPlayer::HandleDoorAhead(const FirstPersonController& p) {
     const auto legs = route_.LegsAhead(feet, kDoorLookAhead + kDoorStandOff);
     for (BotDoor& d : world_.Doors()) {
         if (!d.Valid() || d.Open()) continue;
-        bool across = false;
-        for (const auto& [a, b] : legs) across = across || BotRoute::Crosses(a, b, d.doorway);
-        if (!across) continue;
+        const std::pair<Vec3, Vec3>* crossing = nullptr;
+        for (const auto& leg : legs)
+            if (!crossing && BotRoute::Crosses(leg.first, leg.second, d.doorway)) crossing = &leg;
+        if (!crossing) continue;
         if (d.Locked()) {
             // A door locked since the plan (or a route through it): plan afresh around it.
             replanAt_ = seconds_;
             return false;
         }
         const Vec3 front = d.Front();
-        const float side = glm::dot(feet - d.frame->Position(), front);
+        const Vec3 frame = d.frame->Position();
+        // The side the route comes from, which need not be the player's own yet (a wall may
+        // stand between him and the door while the route turns towards it).
+        const float routeSide = glm::dot(crossing->first - frame, front) >= 0.0f ? 1.0f : -1.0f;
+        const float side = glm::dot(feet - frame, front) * routeSide;  // metres before the door
         // The leaf swings into the far side of +z: keep out of its sweep there.
-        const float standOff = side < 0.0f ? kDoorStandOff : 1.1f;
-        if (std::abs(side) > standOff + 0.6f) return false;  // walk on towards it
-        // Square in front of it, close enough for the look ray to reach the leaf.
-        const Vec3 spot = d.frame->Position() + front * (side >= 0.0f ? standOff : -standOff);
-        const bool square = BotRoute::Flat(feet, d.frame->Position()) < standOff + 0.5f;
+        const float standOff = routeSide < 0.0f ? kDoorStandOff : 1.1f;
+        const bool inFront = side > 0.0f && side < standOff + 0.6f &&
+                             BotRoute::Flat(feet, frame) < standOff + 0.6f &&
+                             std::abs(feet.y - frame.y) < 1.0f;
+        if (!inFront) return false;  // walk on: the route leads before it
         hands_.Run(false);
         char what[200];
         std::snprintf(what, sizeof what, "opening the door %s (open %d, swung %.0f, button %d, aimed %d)",
                       d.frame->Path().c_str(), d.door->isOpen ? 1 : 0, d.Swing(),
                       SceneHas(engine_, kDoorButton) ? 1 : 0, p.targetDoor.Get() == d.door.Get() ? 1 : 0);
         SetActivity(what);
-        if (!square) {
-            Steer(p, spot, 0.7f, false);
-            return true;
-        }
-        if (std::abs(side) < standOff - 0.25f) {
+        if (side < standOff - 0.25f) {
             Aim(p, d.AimPoint());
             hands_.Move(-0.7f, 0.0f);
             return true;
