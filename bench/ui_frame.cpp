@@ -23,6 +23,11 @@ namespace {
 std::atomic<long> gAllocations{0};
 }
 
+// The counting allocator hands out malloc'ed memory and frees it with free;
+// GCC's mismatched-new-delete check, once sanitizers inline these into their
+// callers, takes that for a mix-up.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     ++gAllocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -34,6 +39,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 
