@@ -20,6 +20,9 @@ namespace {
 // Detour's default filter lets through polygons with any of these flags; a polygon without flags
 // would be invisible to every query.
 constexpr unsigned short kWalkableFlag = 0x01;
+// Set on blocked polygons for the length of one avoiding query, and cleared again after it.
+constexpr unsigned short kBlockedFlag = 0x02;
+constexpr int kMaxBlockedPolys = 256;          // per box; a doorway overlaps a handful
 constexpr int kMaxVertsPerPoly = 6;            // Detour's own maximum
 constexpr int kQueryNodes = 2048;              // A* node pool: several times a house's polygon count
 constexpr int kMaxPathPolys = 1024;            // polygons per path; a longer path comes back incomplete
@@ -109,6 +112,70 @@ Vec3 ToVec3(const float* p) {
     return Vec3(p[0], p[1], p[2]);
 }
 
+// Separating-axis test of a convex polygon (x/z outline, metres) against a box's x/z rectangle:
+// the box's two axes and each polygon edge's normal. Strict, so sharing an edge is no overlap.
+bool OutlineOverlapsRect(const std::vector<Vec2>& outline, Vec2 lo, Vec2 hi) {
+    Vec2 pmin(std::numeric_limits<float>::max()), pmax(std::numeric_limits<float>::lowest());
+    for (const Vec2& v : outline) {
+        pmin = glm::min(pmin, v);
+        pmax = glm::max(pmax, v);
+    }
+    constexpr float kTouch = 1e-3f;  // metres: shared edges differ by rounding only
+    if (pmax.x <= lo.x + kTouch || pmin.x >= hi.x - kTouch) return false;
+    if (pmax.y <= lo.y + kTouch || pmin.y >= hi.y - kTouch) return false;
+    const Vec2 rect[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Vec2 a = outline[i];
+        const Vec2 b = outline[(i + 1) % outline.size()];
+        const Vec2 n(b.y - a.y, a.x - b.x);
+        const float len = glm::length(n);
+        if (len < 1e-6f) continue;
+        const Vec2 axis = n / len;
+        float polyMin = std::numeric_limits<float>::max(), polyMax = std::numeric_limits<float>::lowest();
+        for (const Vec2& v : outline) {
+            polyMin = std::min(polyMin, glm::dot(v, axis));
+            polyMax = std::max(polyMax, glm::dot(v, axis));
+        }
+        float rectMin = std::numeric_limits<float>::max(), rectMax = std::numeric_limits<float>::lowest();
+        for (const Vec2& v : rect) {
+            rectMin = std::min(rectMin, glm::dot(v, axis));
+            rectMax = std::max(rectMax, glm::dot(v, axis));
+        }
+        if (polyMax <= rectMin + kTouch || rectMax <= polyMin + kTouch) return false;
+    }
+    return true;
+}
+
+bool Inside(Vec3 p, const NavBlock& b) {
+    return p.x > b.min.x && p.x < b.max.x && p.z > b.min.z && p.z < b.max.z && p.y >= b.min.y &&
+           p.y <= b.max.y;
+}
+
+// Whether the segment a..b passes through the box's inside (slab test on x and z; the height
+// range is the segment's, which is enough for the gently sloped legs of a path).
+bool SegmentCrosses(Vec3 a, Vec3 b, const NavBlock& box) {
+    if (std::max(a.y, b.y) < box.min.y || std::min(a.y, b.y) > box.max.y) return false;
+    float t0 = 0.0f, t1 = 1.0f;
+    const float from[2] = {a.x, a.z}, delta[2] = {b.x - a.x, b.z - a.z};
+    const float lo[2] = {box.min.x, box.min.z}, hi[2] = {box.max.x, box.max.z};
+    for (int i = 0; i < 2; ++i) {
+        if (std::abs(delta[i]) < 1e-7f) {
+            if (from[i] <= lo[i] || from[i] >= hi[i]) return false;
+            continue;
+        }
+        float e0 = (lo[i] - from[i]) / delta[i], e1 = (hi[i] - from[i]) / delta[i];
+        if (e0 > e1) std::swap(e0, e1);
+        t0 = std::max(t0, e0);
+        t1 = std::min(t1, e1);
+        if (t1 - t0 <= 1e-5f) return false;
+    }
+    return true;
+}
+
+bool IsBlock(const NavBlock& b) {
+    return b.max.x > b.min.x && b.max.y >= b.min.y && b.max.z > b.min.z;
+}
+
 }  // namespace
 
 struct NavMesh::Impl {
@@ -132,6 +199,42 @@ struct NavMesh::Impl {
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
+
+    // The polygons whose own outline and height range overlap one of the boxes.
+    std::vector<dtPolyRef> Blocked(const std::vector<NavBlock>& avoid) const {
+        std::vector<dtPolyRef> out;
+        std::vector<dtPolyRef> candidates(kMaxBlockedPolys);
+        std::vector<Vec2> outline;
+        for (const NavBlock& block : avoid) {
+            if (!IsBlock(block)) continue;
+            const Vec3 center = 0.5f * (block.min + block.max);
+            const Vec3 half = 0.5f * (block.max - block.min);
+            int count = 0;
+            // Detour's own search compares bounding boxes on its quantised grid: a first cut only.
+            query->queryPolygons(glm::value_ptr(center), glm::value_ptr(half), &filter, candidates.data(),
+                                 &count, kMaxBlockedPolys);
+            for (int i = 0; i < count; ++i) {
+                const dtMeshTile* tile = nullptr;
+                const dtPoly* poly = nullptr;
+                if (dtStatusFailed(mesh->getTileAndPolyByRef(candidates[i], &tile, &poly))) continue;
+                if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+                outline.clear();
+                float ylo = std::numeric_limits<float>::max(), yhi = std::numeric_limits<float>::lowest();
+                for (int k = 0; k < poly->vertCount; ++k) {
+                    const float* v = &tile->verts[poly->verts[k] * 3];
+                    outline.emplace_back(v[0], v[2]);
+                    ylo = std::min(ylo, v[1]);
+                    yhi = std::max(yhi, v[1]);
+                }
+                if (yhi < block.min.y || ylo > block.max.y) continue;
+                if (!OutlineOverlapsRect(outline, {block.min.x, block.min.z}, {block.max.x, block.max.z}))
+                    continue;
+                if (std::find(out.begin(), out.end(), candidates[i]) == out.end())
+                    out.push_back(candidates[i]);
+            }
+        }
+        return out;
+    }
 
     dtPolyRef Snap(Vec3 p, Vec3 extents, Vec3& snapped) const {
         dtPolyRef ref = 0;
@@ -375,6 +478,10 @@ std::optional<Vec3> NavMesh::NearestPoint(Vec3 p, Vec3 searchExtents) const {
 }
 
 NavPath NavMesh::FindPath(Vec3 from, Vec3 to, bool allowPartial) const {
+    return FindPath(from, to, {}, allowPartial);
+}
+
+NavPath NavMesh::FindPath(Vec3 from, Vec3 to, const std::vector<NavBlock>& avoid, bool allowPartial) const {
     NavPath result;
     if (!impl) return result;
     Vec3 start, goal;
@@ -382,10 +489,25 @@ NavPath NavMesh::FindPath(Vec3 from, Vec3 to, bool allowPartial) const {
     const dtPolyRef goalRef = impl->Snap(to, kSearchExtents, goal);
     if (startRef == 0 || goalRef == 0) return result;
 
+    // The blocks are flags on the shared mesh for the length of this search only; the crowd reads
+    // the same mesh but never during a query of ours (one thread).
+    std::vector<std::pair<dtPolyRef, unsigned short>> restore;
+    if (!avoid.empty()) {
+        for (dtPolyRef ref : impl->Blocked(avoid)) {
+            if (ref == startRef || ref == goalRef) continue;
+            unsigned short flags = 0;
+            if (dtStatusFailed(impl->mesh->getPolyFlags(ref, &flags))) continue;
+            restore.emplace_back(ref, flags);
+            impl->mesh->setPolyFlags(ref, static_cast<unsigned short>(flags | kBlockedFlag));
+        }
+    }
+    dtQueryFilter filter = impl->filter;
+    filter.setExcludeFlags(kBlockedFlag);
     int count = 0;
     const dtStatus status =
-        impl->query->findPath(startRef, goalRef, glm::value_ptr(start), glm::value_ptr(goal), &impl->filter,
+        impl->query->findPath(startRef, goalRef, glm::value_ptr(start), glm::value_ptr(goal), &filter,
                               impl->pathPolys.data(), &count, kMaxPathPolys);
+    for (const auto& [ref, flags] : restore) impl->mesh->setPolyFlags(ref, flags);
     if (dtStatusFailed(status) || count == 0) return result;
     result.complete = impl->pathPolys[count - 1] == goalRef;
     if (!result.complete) {
@@ -406,6 +528,20 @@ NavPath NavMesh::FindPath(Vec3 from, Vec3 to, bool allowPartial) const {
     }
     result.corners.reserve(static_cast<std::size_t>(corners));
     for (int i = 0; i < corners; ++i) result.corners.push_back(ToVec3(&impl->straight[i * 3]));
+
+    // The start's and goal's polygons are exempt, and one of them may be a strip running from a room
+    // through the blocked doorway into the next, so the corners themselves must keep out of the
+    // boxes too; a leg that begins inside a box is the walker leaving it.
+    for (std::size_t i = 1; i < result.corners.size(); ++i) {
+        for (const NavBlock& block : avoid) {
+            if (!IsBlock(block) || Inside(result.corners[i - 1], block)) continue;
+            if (!SegmentCrosses(result.corners[i - 1], result.corners[i], block)) continue;
+            if (!allowPartial) return NavPath{};
+            result.corners.resize(i);
+            result.complete = false;
+            return result;
+        }
+    }
     return result;
 }
 
@@ -414,12 +550,24 @@ bool NavMesh::IsReachable(Vec3 from, Vec3 to) const {
 }
 
 float NavMesh::PathLength(Vec3 from, Vec3 to) const {
-    const NavPath path = FindPath(from, to);
+    return PathLength(from, to, {});
+}
+
+float NavMesh::PathLength(Vec3 from, Vec3 to, const std::vector<NavBlock>& avoid) const {
+    const NavPath path = FindPath(from, to, avoid, false);
     if (!path.complete) return std::numeric_limits<float>::infinity();
+    return Length(path);
+}
+
+float NavMesh::Length(const NavPath& path) {
     float length = 0.0f;
     for (std::size_t i = 1; i < path.corners.size(); ++i)
         length += glm::distance(path.corners[i - 1], path.corners[i]);
     return length;
+}
+
+int NavMesh::BlockedPolygonCount(const std::vector<NavBlock>& avoid) const {
+    return impl ? static_cast<int>(impl->Blocked(avoid).size()) : 0;
 }
 
 void NavMesh::DebugTriangles(std::vector<Vec3>& out) const {

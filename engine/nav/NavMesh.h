@@ -53,6 +53,18 @@ struct NavPath {
                                 // point nearest to it (only returned when asked for)
 };
 
+/// An axis-aligned box of world space (metres) that a path query must not cross: a locked door's
+/// doorway, say. The baked mesh runs through doorways whatever their doors, so a walker that cannot
+/// open a door asks for paths around it.
+struct NavBlock {
+    Vec3 min{0.0f};
+    Vec3 max{0.0f};  // each component >= min's; an inverted or empty box blocks nothing
+
+    static NavBlock Around(Vec3 center, Vec3 halfExtents) {
+        return NavBlock{center - halfExtents, center + halfExtents};
+    }
+};
+
 /// Move-only. Queries are not thread-safe (Detour's query keeps a node pool) but cheap: a path
 /// across a house takes about 10 microseconds.
 class NavMesh {
@@ -82,12 +94,29 @@ public:
     /// goal gives an empty path unless `allowPartial`, which ends it at the nearest reachable point.
     NavPath FindPath(Vec3 from, Vec3 to, bool allowPartial = false) const;
 
+    /// The same, never entering a polygon that overlaps one of the `avoid` boxes (its outline seen
+    /// from above and its height range both overlap the box; touching is not overlapping), and no
+    /// leg of the path crossing a box. The start's and goal's own polygons are searched whatever the
+    /// boxes, so a walker standing in a blocked doorway can still walk out; a goal inside a box is
+    /// unreachable. Polygon-exact: where the goal's polygon is a strip that itself runs through a
+    /// blocked doorway, the search may take that way and the goal then reads unreachable. The mesh
+    /// is left as it was (the blocks live only for this query).
+    NavPath FindPath(Vec3 from, Vec3 to, const std::vector<NavBlock>& avoid, bool allowPartial) const;
+
+    /// The polygons (counted) that `FindPath` with these boxes would keep out of; for tools that
+    /// check a block really closes its doorway.
+    int BlockedPolygonCount(const std::vector<NavBlock>& avoid) const;
+
     /// True if a complete path joins the two points.
     bool IsReachable(Vec3 from, Vec3 to) const;
 
     /// Length in metres of the complete path between the points; +infinity when there is none, so
     /// the nearest of several goals is a plain minimum.
     float PathLength(Vec3 from, Vec3 to) const;
+    float PathLength(Vec3 from, Vec3 to, const std::vector<NavBlock>& avoid) const;
+
+    /// Sum of the distances between successive corners, metres.
+    static float Length(const NavPath& path);
 
     /// Replaces `out` with the mesh surface as a triangle list (three points per triangle), following
     /// the height detail, for a debug drawer.
