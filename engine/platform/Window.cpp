@@ -370,9 +370,10 @@ private:
     // Reads every waiting event; false once the window was closed.
     bool Pump() {
         Input* input = Input::Of(engine_);
-        auto queue = [&](const InputEvent& e) {
-            if (input) input->Queue(e);
-        };
+        // This batch's events reach the Input system together at the end, so
+        // that a focus loss can call off presses that came just before it.
+        batch_.clear();
+        auto queue = [&](const InputEvent& e) { batch_.push_back(e); };
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
@@ -382,19 +383,38 @@ private:
                 case SDL_WINDOWEVENT:
                     switch (e.window.event) {
                         case SDL_WINDOWEVENT_FOCUS_LOST:
+                            focused_ = false;
+                            CallOffPresses();
+                            break;
                         case SDL_WINDOWEVENT_MINIMIZED:
+                            minimised_ = true;
+                            CallOffPresses();
+                            break;
                         case SDL_WINDOWEVENT_HIDDEN:
-                            queue(InputEvent::FocusLost());
-                            SetHidden(true);
+                            shown_ = false;
+                            CallOffPresses();
                             break;
                         case SDL_WINDOWEVENT_FOCUS_GAINED:
+                            focused_ = true;
+                            break;
                         case SDL_WINDOWEVENT_RESTORED:
+                        case SDL_WINDOWEVENT_MAXIMIZED:
+                            minimised_ = false;
+                            break;
                         case SDL_WINDOWEVENT_SHOWN:
-                            SetHidden(false);
+                            shown_ = true;
+                            break;
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            // Touches later in this batch are placed in the new size.
+                            UpdateScreen();
                             break;
                         default:
                             break;
                     }
+                    // Each of the three alone keeps the game paused: a window
+                    // shown again while another one has the focus, or focused
+                    // while still minimised, is not being played.
+                    SetHidden(!focused_ || minimised_ || !shown_);
                     break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP: {
@@ -492,8 +512,28 @@ private:
                     break;
             }
         }
+        if (input)
+            for (const InputEvent& ev : batch_) input->Queue(ev);
         UpdateScreen();
         return !closed_;
+    }
+
+    // Keys, buttons and fingers held when the window goes are let go; the
+    // widgets under the fingers are told the press was called off, so a thumb
+    // resting on a button when a call comes in does not click it.
+    void CallOffPresses() {
+        // A finger or the mouse that went down earlier in this batch never
+        // reaches the widgets: it would go down and lift in one frame, a click.
+        std::erase_if(batch_, [](const InputEvent& ev) {
+            return ev.type == InputEventType::TouchDown || ev.type == InputEventType::TouchMove ||
+                   ev.type == InputEventType::TouchUp || ev.type == InputEventType::MouseButtonDown ||
+                   ev.type == InputEventType::MouseButtonUp;
+        });
+        fingers_.clear();
+        batch_.push_back(InputEvent::FocusLost());
+        // Under automation the driver's own presses stay.
+        if (options_.automation) return;
+        if (UiSystem* ui = UiSystem::Of(engine_)) ui->CancelPointers();
     }
 
     void SetHidden(bool hidden) {
@@ -511,7 +551,10 @@ private:
     RenderSystem* render_ = nullptr;
     bool gles_ = false;
     bool controllers_ = false;
-    bool hidden_ = false;
+    bool hidden_ = false;  // paused: unfocused, minimised or hidden
+    bool focused_ = true;  // a new window counts as focused until told otherwise
+    bool minimised_ = false;
+    bool shown_ = true;
     bool closed_ = false;
     bool vsync_ = false;
     bool shotTaken_ = false;
@@ -520,6 +563,7 @@ private:
     Vec2 drawable_{1.0f};
     std::array<Pad, Input::kMaxGamepads> pads_{};
     std::vector<Finger> fingers_;
+    std::vector<InputEvent> batch_;  // the events of the Pump under way
     int64_t nextFinger_ = 1;
 };
 

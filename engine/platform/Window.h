@@ -2,6 +2,7 @@
 // The desktop window and its real-time frame loop (SDL2). Phones pause a game
 // sent to the background; so does this window when minimised or unfocused:
 // game time stops (the time scale is left alone) and the preferences are saved.
+// Play goes on only once the window is shown, not minimised and focused again.
 // (Under automation it does not pause: the driver owns time.)
 //
 // With a RenderSystem in the engine the window has an OpenGL context (GL ES

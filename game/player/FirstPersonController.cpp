@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/controls_ads/ControlTypeScript.h"
 #include "game/flow/UIController.h"
@@ -190,6 +191,7 @@ void FirstPersonController::OnUpdate() {
     PickTargeting();
     DoorTargeting();
     LockTargeting();
+    if (RenderSystem* render = RenderSystem::Of(GetEngine())) render->SetHighlight(UsableTarget());
     UpdateStamina(dt);
     if (mainCamera)
         m_MouseLook.LookRotation(Object(), *mainCamera,
@@ -240,6 +242,7 @@ std::optional<LookHit> FirstPersonController::Cast(float reach, uint32_t mask) {
 void FirstPersonController::PickTargeting() {
     UIController* ui = interfaceRef.Get();
     const auto hit = Cast(kPickReach, AllButPlayer(GetEngine()));
+    seen_.Reset(hit ? hit->object.Get() : nullptr);
     if (!hit) {
         if (ui) Show(ui->pickButton, false);
         return;
@@ -302,6 +305,24 @@ void FirstPersonController::LockTargeting() {
     if (ui) Show(ui->lockButton, false);
     if (lockActionButton) lockActionButton->onClick.RemoveAllListeners();
     lockBound = false;
+}
+
+SceneObject* FirstPersonController::UsableTarget() const {
+    SceneObject* seen = seen_.Get();
+    if (!seen || isCaught || isHiding) return nullptr;
+    // The door and lock rays look at their own layers only, through walls; a
+    // target glows only when it (or a part of it, such as the padlock on a
+    // leaf) is also what the eye meets first.
+    auto seenIn = [seen](const SceneObject& o) {
+        for (const SceneObject* s = seen; s; s = s->Parent())
+            if (s == &o) return true;
+        return false;
+    };
+    if (const LockControl* lock = targetLock.Get(); lock && seenIn(lock->Object())) return &lock->Object();
+    if (const DoorContrScript* door = targetDoor.Get(); door && door->isUnlocked && seenIn(door->Object()))
+        return &door->Object();
+    if (seen->CompareTag("Pick") && !isCarrying) return seen;
+    return nullptr;
 }
 
 void FirstPersonController::UpdateStamina(float dt) {

@@ -184,6 +184,10 @@ private:
     void PickTargeting();
     void DoorTargeting();
     void LockTargeting();
+    /// What the player can use right now, for the renderer's highlight: a
+    /// loose item he could pick up, a padlock he holds the key to, or an
+    /// unlocked door, seen first along the centre ray; null for none.
+    SceneObject* UsableTarget() const;
     void UpdateStamina(float dt);
     void ReadButtons();
     void CheckLanding();
@@ -221,6 +225,7 @@ private:
     float nextStep_ = 0.0f;
     int lastFootstep_ = -1;
     int heldItemLayer_ = 0;  // the carried item's own layer, given back when it is thrown
+    Ref<SceneObject> seen_;  // what the centre ray met first this frame (any layer), or none
 };
 
 }  // namespace hh

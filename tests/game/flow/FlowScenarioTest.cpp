@@ -2,7 +2,7 @@
 // executable, as a player would go: the logo, the main menu, a level chosen,
 // the loading bar, the level, pausing for the options, leaving for the menu,
 // another language, and continuing to the next level. The content folder is
-// the game's own scenes plus the test level as levels "1" and "2".
+// the game's own scenes with the test level in place of levels "1" and "2".
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -103,8 +103,8 @@ void MakeContent(const fs::path& dir) {
     const fs::path shipped = ContentDir();
     fs::copy(shipped, dir, fs::copy_options::recursive);
     const fs::path level = fs::path(HH_SOURCE_DIR) / "tests/game/flow/data/Level.json";
-    fs::copy_file(level, dir / "1.json");
-    fs::copy_file(level, dir / "2.json");
+    fs::copy_file(level, dir / "1.json", fs::copy_options::overwrite_existing);
+    fs::copy_file(level, dir / "2.json", fs::copy_options::overwrite_existing);
     Json project = Json::parse(ReadFile(shipped / "project.json"), nullptr, true, true);
     project["scenes"] = Json::array({"Logo", "MainMenu", "Loading", "1", "2"});
     std::ofstream(dir / "project.json") << project.dump(2);

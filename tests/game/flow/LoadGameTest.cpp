@@ -60,19 +60,20 @@ TEST_F(LoadGameTest, EndsByLoadingTheChosenLevel) {
 TEST_F(LoadGameTest, ShowsExactlyOneHintTheOneItDrew) {
     LoadShipped("Loading");
     LoadGame* loader = Get<LoadGame>("Loader");
-    ASSERT_EQ(loader->hints.size(), 4u);
-    std::vector<bool> seen(4, false);
-    for (int i = 0; i < 40; ++i) {
+    const size_t hints = loader->hints.size();
+    ASSERT_GE(hints, 2u);
+    std::vector<bool> seen(hints, false);
+    for (int i = 0; i < 60; ++i) {
         loader->ShowHint();
         int shown = 0;
-        for (size_t h = 0; h < loader->hints.size(); ++h) shown += loader->hints[h]->ActiveSelf() ? 1 : 0;
+        for (size_t h = 0; h < hints; ++h) shown += loader->hints[h]->ActiveSelf() ? 1 : 0;
         EXPECT_EQ(shown, 1);
         ASSERT_GE(loader->hintIndex, 0);
-        ASSERT_LT(loader->hintIndex, 4);
+        ASSERT_LT(loader->hintIndex, static_cast<int>(hints));
         EXPECT_TRUE(loader->hints[static_cast<size_t>(loader->hintIndex)]->ActiveSelf());
         seen[static_cast<size_t>(loader->hintIndex)] = true;
     }
-    EXPECT_EQ(seen, std::vector<bool>(4, true)) << "every hint can be drawn";
+    EXPECT_EQ(seen, std::vector<bool>(hints, true)) << "every hint can be drawn";
 }
 
 TEST_F(LoadGameTest, TheMusicPlaysAtTheStoredMusicVolume) {
