@@ -38,8 +38,13 @@ hh::Settings SwitchSettings(const std::string& url) {
     return *settings;
 }
 
+// The test server keeps every connection's thread until it is destroyed: a new one now and then
+// keeps a long run's memory flat.
+constexpr int kInputsPerServer = 500;
+
 struct World {
-    hh::test::TestHttpServer server;
+    std::unique_ptr<hh::test::TestHttpServer> server = std::make_unique<hh::test::TestHttpServer>();
+    int served = 0;
     hh::fuzz::ScratchDir scratch;
     std::unique_ptr<hh::PreferenceStore> prefs;
     std::unique_ptr<hh::Engine> engine;
@@ -54,7 +59,7 @@ struct World {
         hh::RunOptions options;
         options.headless = true;
         hh::SetupEngine(*engine, options);
-        engine->AddSystem(std::make_unique<hh::SettingsSystem>(SwitchSettings(server.Url("/switch")), false));
+        engine->AddSystem(std::make_unique<hh::SettingsSystem>(SwitchSettings(server->Url("/switch")), false));
         hh::RegisterGameTypes(engine->Types());
         engine->Scenes().AddSceneText("Empty", R"({"objects": []})");
         engine->Scenes().AddSceneText(
@@ -78,7 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const bool initial = (data[0] & 1) != 0;
     const std::string reply(reinterpret_cast<const char*>(data) + 1, size - 1);
-    world.server.Route("/switch", hh::test::http::Raw(reply));
+    if (++world.served % kInputsPerServer == 0) {
+        world.server = std::make_unique<hh::test::TestHttpServer>();
+        hh::SettingsSystem::Of(*world.engine)->Get().switchPageUrl = world.server->Url("/switch");
+    }
+    world.server->Route("/switch", hh::test::http::Raw(reply));
 
     hh::Engine& engine = *world.engine;
     std::string error;
