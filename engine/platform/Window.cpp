@@ -411,10 +411,23 @@ private:
                         default:
                             break;
                     }
-                    // Each of the three alone keeps the game paused: a window
-                    // shown again while another one has the focus, or focused
-                    // while still minimised, is not being played.
-                    SetHidden(!focused_ || minimised_ || !shown_);
+                    UpdatePause();
+                    break;
+                // A phone sends the app to the background and back with these
+                // (as well as, or instead of, the window's own events).
+                case SDL_APP_WILLENTERBACKGROUND:
+                    background_ = true;
+                    CallOffPresses();
+                    UpdatePause();
+                    break;
+                case SDL_APP_DIDENTERFOREGROUND:
+                    background_ = false;
+                    UpdatePause();
+                    break;
+                // The system may end a background app without another word.
+                case SDL_APP_TERMINATING:
+                case SDL_APP_LOWMEMORY:
+                    if (engine_.HasPrefs()) engine_.Prefs().Flush();
                     break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP: {
@@ -536,6 +549,10 @@ private:
         if (UiSystem* ui = UiSystem::Of(engine_)) ui->CancelPointers();
     }
 
+    // Each alone keeps the game paused: a window shown again while another
+    // one has the focus, or focused while still minimised, is not being played.
+    void UpdatePause() { SetHidden(!focused_ || minimised_ || !shown_ || background_); }
+
     void SetHidden(bool hidden) {
         // Under automation the driver owns time; a window losing focus must not stop it.
         if (options_.automation || hidden == hidden_) return;
@@ -555,6 +572,7 @@ private:
     bool focused_ = true;  // a new window counts as focused until told otherwise
     bool minimised_ = false;
     bool shown_ = true;
+    bool background_ = false;  // the app was sent to the background (phones)
     bool closed_ = false;
     bool vsync_ = false;
     bool shotTaken_ = false;

@@ -686,7 +686,8 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, bool screen) {
             DrawCommand cmd;
             cmd.mesh = &s.gpu;
             cmd.model = r->ShapeMatrix();
-            drawer_.DrawHighlight(cmd, highlightColor, 0.25f + 0.35f * pulse);
+            // Mostly a rim: the face towards the eye keeps its texture readable in torchlight.
+            drawer_.DrawHighlight(cmd, highlightColor, 0.12f + 0.16f * pulse);
             count(cmd);
         }
     }

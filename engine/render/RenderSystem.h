@@ -77,7 +77,9 @@ struct RenderStats {
 
 class RenderSystem : public EngineSystem {
 public:
-    static constexpr float kDefaultCellSize = 4.0f;  // metres
+    // Metres. 8 m cells keep a two-storey villa near 50 merged meshes and
+    // still let the view leave most of them out.
+    static constexpr float kDefaultCellSize = 8.0f;
     static constexpr int kMaxPointLights =
         8;  // per view; each draw takes up to DrawCommand::kMaxPoints of them
     static constexpr int kMaxSpotLights = DrawCommand::kMaxSpots;

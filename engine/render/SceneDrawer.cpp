@@ -98,7 +98,7 @@ void main() {
     vec3 N = normalize(v_normal);
     vec3 V = toEye * invDist;
     float rim = 1.0 - max(dot(N, V), 0.0);
-    vec3 color = u_highlight.rgb * u_highlight.a * (0.35 + 1.2 * rim * rim);
+    vec3 color = u_highlight.rgb * u_highlight.a * (0.2 + 1.4 * rim * rim);
 #else
     vec3 albedo = texture(u_textures, v_uvw).rgb * v_color;
     vec3 N = normalize(v_normal);

@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/controls_ads/ControlTypeScript.h"
@@ -136,6 +137,9 @@ void FirstPersonController::OnStart() {
     }
     if (!holdPoint && mainCamera) holdPoint.Reset(mainCamera->FindChild("HoldPoint"));
     if (mainCamera) originalCameraPosition_ = mainCamera->LocalPosition();
+    // The kick widens the view the player's camera shows, from the camera's own.
+    if (Camera* camera = mainCamera ? mainCamera->GetComponent<Camera>() : nullptr)
+        m_FovKick.fieldOfView = camera->fieldOfView;
     m_FovKick.Setup();
     m_HeadBob.Setup(originalCameraPosition_, m_StepInterval);
 
@@ -440,6 +444,8 @@ void FirstPersonController::OnFixedUpdate() {
     ProgressStepCycle(stepSpeed, moving);
     UpdateCameraPosition(stepSpeed, moving);
     m_FovKick.Update(dt, m_UseFovKick && !m_IsWalking && moving);
+    if (Camera* camera = mainCamera ? mainCamera->GetComponent<Camera>() : nullptr)
+        camera->fieldOfView = m_FovKick.fieldOfView;
 }
 
 void FirstPersonController::ProgressStepCycle(float stepSpeed, bool moving) {

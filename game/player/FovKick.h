@@ -3,8 +3,8 @@
 // few degrees, easing back when he walks again, so running feels faster
 // without moving the camera (moving it is what makes phone players sick).
 //
-// There is no camera component to drive yet: `fieldOfView` is the value the
-// renderer reads for the player's camera.
+// The controller starts it from the player camera's field of view and hands
+// `fieldOfView` back to that camera every physics tick.
 #include <tuple>
 #include <utility>
 

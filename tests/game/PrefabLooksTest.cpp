@@ -72,7 +72,9 @@ protected:
         return std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z);
     }
 
-    /// Runs `n` frames, then draws the last again and reads it back.
+    /// Runs `n` frames, then draws the last again and reads it back. With
+    /// HH_LOOKS_DUMP set to a folder, each frame read is also written there as
+    /// a PNG (to look at a failing probe by eye).
     PixelImage Frame(int n = 1) {
         for (int i = 0; i < n; ++i) window->Frame(1.0 / 60.0);
         PixelImage img;
@@ -169,7 +171,8 @@ TEST_F(PrefabLooksTest, TheEnemysLegsAndArmsSwingBetweenWalkFrames) {
             }
             if (IsClear(Probe(img, l.first))) l.leftItsFirstPlace = true;
             const Vec3 s = Screen(now);
-            l.furthest = std::max(l.furthest, glm::length(Vec2(s.x - l.firstOnScreen.x, s.y - l.firstOnScreen.y)));
+            l.furthest =
+                std::max(l.furthest, glm::length(Vec2(s.x - l.firstOnScreen.x, s.y - l.firstOnScreen.y)));
         }
     }
     for (const Limb& l : limbs) {
@@ -209,6 +212,68 @@ TEST_F(PrefabLooksTest, DoorsShowTheirLeafFrameAndPadlockAndTheLeafSwingsOutOfTh
     img = Frame(75);
     EXPECT_TRUE(IsClear(Probe(img, {-0.8f - 0.2f, 0.8f, 0}))) << "the doorway, leaf gone";
     EXPECT_TRUE(IsWarm(Probe(img, {0.8f + 0.2f, 0.8f, -0.03f}))) << "the locked door stays shut";
+}
+
+// Two storeys 3 m apart: the player on the ground floor, the enemy straight
+// above him and 2 m to the east on the upper floor, floor triggers for both
+// and the minimap camera. The ground floor is wood, the upper one red carpet.
+std::string TwoStoreys() {
+    return R"({"name": "Ground", "position": [0, -0.1, 0], "components": [
+                {"type": "BoxCollider", "size": [20, 0.2, 20]},
+                {"type": "MeshRenderer", "size": [20, 0.2, 20], "material": "floor_wood", "isStatic": true}]},
+              {"name": "Upper", "position": [0, 2.9, 0], "components": [
+                {"type": "BoxCollider", "size": [20, 0.2, 20]},
+                {"type": "MeshRenderer", "size": [20, 0.2, 20], "material": "carpet", "isStatic": true}]},
+              {"name": "GroundFloor", "position": [0, 1.2, 0], "components": [
+                {"type": "BoxCollider", "isTrigger": true, "size": [20, 2.4, 20]},
+                {"type": "CurFloorScript", "floorNumber": 1}]},
+              {"name": "UpperFloor", "position": [0, 4.2, 0], "components": [
+                {"type": "BoxCollider", "isTrigger": true, "size": [20, 2.4, 20]},
+                {"type": "CurFloorScript", "floorNumber": 2}]},
+              {"prefab": "minimap"},
+              {"prefab": "player", "rotation": [0, 90, 0],
+               "overrides": {"Music": {"active": false}}},
+              {"prefab": "enemy", "position": [2, 3, 0]},
+              {"prefab": "bed", "position": [-6, 0.9, -6]},
+              {"prefab": "wardrobe", "position": [6, 0, -6]})";
+}
+
+TEST_F(PrefabLooksTest, TheMinimapShowsThePlayersStoreyAndMarksAnEnemyOnTheFloorAbove) {
+    te->LoadText("looks", R"({"objects": [)" + TwoStoreys() + "]}");
+    Frame(10);
+    PixelImage map;
+    std::string err;
+    ASSERT_TRUE(render->ReadTarget("minimap", map, &err)) << err;
+    ASSERT_EQ(map.width, 256);
+    // 18 m across 256 pixels, centred on the player; +x to the right, +z up.
+    auto mapAt = [&](float x, float z) {
+        const float perMetre = 256.0f / 18.0f;
+        return map.At(static_cast<int>(128.0f + x * perMetre), static_cast<int>(128.0f - z * perMetre));
+    };
+    const Color floor = mapAt(-4.0f, -4.0f);
+    EXPECT_FALSE(IsClear(floor));
+    EXPECT_GT(floor.g, 0.68f * floor.r) << "the player's own floor, wood; the red carpet above is not drawn";
+    const Color arrow = mapAt(0.0f, 0.0f);
+    EXPECT_GT(arrow.b, 0.7f) << "the player's cyan arrow";
+    EXPECT_GT(arrow.g, 0.5f);
+    const Color ring = mapAt(2.0f + 0.47f, 0.0f), hole = mapAt(2.0f, 0.0f);
+    EXPECT_GT(ring.r, 0.8f) << "the orange ring: the enemy is on a floor above";
+    EXPECT_LT(ring.b, ring.r - 0.4f);
+    EXPECT_LT(hole.r + hole.g + hole.b, 0.3f);
+
+    // Only the map draws its marks: the player's and the hiding places'
+    // cameras leave their layer out.
+    const int marks = (*te)->FindPath("Enemy/HigherFloorMarker/Ring")->Layer();
+    for (const char* path : {"Enemy/LowerFloorMarker/Dot", "Enemy/MapDot", "Player/MapArrow/Head"})
+        EXPECT_EQ((*te)->FindPath(path)->Layer(), marks) << path;
+    for (const char* path : {"Player/MainCamera", "Bed/HideCamera", "Wardrobe/Bed/HideCamera"}) {
+        SceneObject* o = (*te)->FindPath(path);
+        ASSERT_NE(o, nullptr) << path;
+        const Camera* c = o->GetComponent<Camera>();
+        ASSERT_NE(c, nullptr) << path;
+        EXPECT_FALSE(c->cullingMask.Contains(marks)) << path;
+        EXPECT_TRUE(c->cullingMask.Contains((*te)->LayerByName("Enemy"))) << path;
+    }
 }
 
 }  // namespace

@@ -537,6 +537,43 @@ TEST_F(WindowInputTest, PausedUntilBothShownAndFocusedAgain) {
     }
 }
 
+TEST_F(WindowInputTest, APhoneSendingTheAppToTheBackgroundPausesItAndSaves) {
+    Finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f);
+    Frame();
+    te->Prefs().SetInt("CompletedLevels", 3);
+    SDL_Event e{};
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    Push(e);
+    Frame();
+    EXPECT_TRUE(te->Suspended());
+    EXPECT_EQ(GameTimeOver(3), 0.0);
+    EXPECT_TRUE(input->TouchCount() == 0 || input->GetTouch(0).ended);
+    EXPECT_EQ(PreferenceStore(te.prefsDir.Path()).GetInt("CompletedLevels"), 3);
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    Push(e);
+    Frame();
+    EXPECT_FALSE(te->Suspended());
+    EXPECT_GT(GameTimeOver(2), 0.0);
+}
+
+TEST_F(WindowInputTest, ASystemAboutToEndTheAppGetsThePreferencesSaved) {
+    struct Case {
+        Uint32 type;
+        int completed;  // a value not stored before
+    } cases[] = {{SDL_APP_TERMINATING, 5}, {SDL_APP_LOWMEMORY, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        te->Prefs().SetInt("CompletedLevels", c.completed);
+        ASSERT_TRUE(te->Prefs().HasUnsavedChanges());
+        SDL_Event e{};
+        e.type = c.type;
+        Push(e);
+        Frame();
+        EXPECT_FALSE(te->Prefs().HasUnsavedChanges());
+        EXPECT_EQ(PreferenceStore(te.prefsDir.Path()).GetInt("CompletedLevels"), c.completed);
+    }
+}
+
 TEST_F(WindowInputTest, UnderAutomationFocusLossReleasesKeysButTimeGoesOn) {
     Open(true);
     KeyEvent(SDL_KEYDOWN, SDLK_w);

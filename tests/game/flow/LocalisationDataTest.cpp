@@ -1,7 +1,9 @@
 // The translations the game ships: every localised label of every scene and
 // prefab holds ten texts, each in its language's alphabet and not a copy of
-// the English; every worded label of the in-level interface and the menus is
-// localised; and every translation fits the box it is drawn in.
+// the English; one English text reads the same in each language wherever it
+// appears, and a level that rewrites a label rewrites it in all ten; every
+// worded label of the in-level interface and the menus is localised; and
+// every translation fits the box it is drawn in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -293,6 +295,36 @@ TEST_F(LocalisationDataTest, TheSameEnglishIsTranslatedTheSameEverywhere) {
             });
     }
     EXPECT_GT(shared, 0) << "no label shared between scenes: nothing was compared";
+}
+
+TEST_F(LocalisationDataTest, ALevelsOwnLabelTextIsGivenInEveryLanguage) {
+    // A level gives its tasks and help by overriding the interface's labels;
+    // one that changes the English but not, say, the Polish would show its
+    // Polish players the interface's default text.
+    std::optional<BuiltScene> prefab = Build("prefabs/levelui.json");
+    ASSERT_TRUE(prefab);
+    std::map<std::string, const LocalScript*> defaults;
+    for (auto& root : prefab->roots)
+        ForEachObject(*root, [&](SceneObject& o) {
+            if (auto* script = o.GetComponent<LocalScript>()) defaults[o.Path()] = script;
+        });
+    ASSERT_FALSE(defaults.empty());
+    for (const std::string& rel : ShippedSceneFiles()) {
+        if (IsPrefabFile(rel)) continue;
+        std::optional<BuiltScene> built = Build(rel);
+        if (!built) continue;
+        for (auto& root : built->roots)
+            ForEachObject(*root, [&](SceneObject& o) {
+                auto* script = o.GetComponent<LocalScript>();
+                auto it = defaults.find(o.Path());
+                if (!script || it == defaults.end() || script->textLanguage0 == it->second->textLanguage0)
+                    return;
+                for (int i = 1; i < LocalScript::kLanguageCount; ++i)
+                    EXPECT_NE(*script->TextFor(i), *it->second->TextFor(i))
+                        << rel << ": " << o.Path() << " has its own English \"" << script->textLanguage0
+                        << "\" but the interface's default text in " << LanguageName(i);
+            });
+    }
 }
 
 TEST_F(LocalisationDataTest, EveryWordedLabelOfTheInterfaceIsLocalised) {

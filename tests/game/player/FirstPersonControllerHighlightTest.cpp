@@ -18,7 +18,8 @@ const char* kDoorAhead = R"({"prefab": "door", "position": [0, 0, 2], "rotation"
 // The padlock hangs in the middle of the leaf at eye height, facing the player.
 const char* kLockedDoorAhead = R"({"prefab": "lockeddoor", "position": [0, 0, 2], "rotation": [0, 180, 0]})";
 // The same door 0.3 m to the left: the eye meets the leaf, not the padlock.
-const char* kLockedDoorAside = R"({"prefab": "lockeddoor", "position": [-0.3, 0, 2], "rotation": [0, 180, 0]})";
+const char* kLockedDoorAside =
+    R"({"prefab": "lockeddoor", "position": [-0.3, 0, 2], "rotation": [0, 180, 0]})";
 const char* kWallBetween = R"(
     {"name": "Wall", "position": [0, 1.5, 1.2], "components": [{"type": "BoxCollider", "size": [3, 3, 0.2]}]})";
 
@@ -46,8 +47,8 @@ TEST_F(PlayerHighlightTest, WhatThePlayerCanUseGlowsAndNothingElse) {
         {"a padlock, with the key", kLockedDoorAhead, true, "LockedDoor/Leaf/Padlock"},
         {"a padlock, without the key", kLockedDoorAhead, false, ""},
         {"a locked door's leaf, with the key", kLockedDoorAside, true, ""},
-        {"a door behind a wall (its ray sees through walls)", std::string(kWallBetween) + "," + kDoorAhead, false,
-         ""},
+        {"a door behind a wall (its ray sees through walls)", std::string(kWallBetween) + "," + kDoorAhead,
+         false, ""},
         {"an item behind a wall", std::string(kWallBetween) + "," + kShelfAndCrate, false, ""},
         {"an empty floor", "", false, ""},
     };
@@ -62,7 +63,8 @@ TEST_F(PlayerHighlightTest, WhatThePlayerCanUseGlowsAndNothingElse) {
         if (*c.glows) {
             ASSERT_NE(expected, nullptr) << c.glows;
         }
-        EXPECT_EQ(Highlighted(), expected) << (Highlighted() ? Highlighted()->Path() : std::string("nothing"));
+        EXPECT_EQ(Highlighted(), expected)
+            << (Highlighted() ? Highlighted()->Path() : std::string("nothing"));
     }
 }
 

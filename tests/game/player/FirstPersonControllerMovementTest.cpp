@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/render/Camera.h"
 #include "game/player/PlayerFixture.h"
 
 namespace hh::test {
@@ -202,14 +203,18 @@ TEST_F(PlayerMovementTest, WalkingBobsTheCameraByAFewCentimetresAndPlaysFootstep
 
 TEST_F(PlayerMovementTest, RunningWidensTheViewAndWalkingNarrowsItBack) {
     Load({});
-    const float base = player->m_FovKick.fieldOfView;
+    // The kick starts from the view the player's camera is given, and that camera shows it.
+    auto* camera = Get<hh::Camera>("Player/MainCamera");
+    ASSERT_NE(camera, nullptr);
+    const float base = camera->fieldOfView;
     Axis("Vertical", 1.0f);
     Button("Run", true);
     Run(1.5);
     EXPECT_NEAR(player->m_FovKick.fieldOfView, base + player->m_FovKick.fovIncrease, 1e-4f);
+    EXPECT_NEAR(camera->fieldOfView, base + player->m_FovKick.fovIncrease, 1e-4f);
     Button("Run", false);
     Run(1.5);
-    EXPECT_NEAR(player->m_FovKick.fieldOfView, base, 1e-4f);
+    EXPECT_NEAR(camera->fieldOfView, base, 1e-4f);
 }
 
 TEST_F(PlayerMovementTest, WalkingIntoALooseCrateNudgesIt) {
