@@ -236,6 +236,36 @@ struct NavMesh::Impl {
         return out;
     }
 
+    // The polygons joined to `ref` by an edge, less the blocked ones.
+    std::vector<dtPolyRef> UnblockedNeighbours(dtPolyRef ref, const std::vector<dtPolyRef>& blocked) const {
+        std::vector<dtPolyRef> out;
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        if (dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &poly))) return out;
+        for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
+            const dtPolyRef n = tile->links[i].ref;
+            if (n != 0 && std::find(blocked.begin(), blocked.end(), n) == blocked.end() &&
+                std::find(out.begin(), out.end(), n) == out.end())
+                out.push_back(n);
+        }
+        return out;
+    }
+
+    // The straight-line corners along a corridor of polygons; empty if Detour refuses it.
+    std::vector<Vec3> Straight(Vec3 start, Vec3 goal, const std::vector<dtPolyRef>& corridor) {
+        std::vector<Vec3> out;
+        if (corridor.empty() || corridor.size() > static_cast<std::size_t>(kMaxPathPolys)) return out;
+        int corners = 0;
+        if (dtStatusFailed(query->findStraightPath(glm::value_ptr(start), glm::value_ptr(goal),
+                                                   corridor.data(), static_cast<int>(corridor.size()),
+                                                   straight.data(), nullptr, nullptr, &corners,
+                                                   kMaxPathPolys + 1)))
+            return out;
+        out.reserve(static_cast<std::size_t>(corners));
+        for (int i = 0; i < corners; ++i) out.push_back(ToVec3(&straight[i * 3]));
+        return out;
+    }
+
     dtPolyRef Snap(Vec3 p, Vec3 extents, Vec3& snapped) const {
         dtPolyRef ref = 0;
         float nearest[3];
@@ -489,59 +519,99 @@ NavPath NavMesh::FindPath(Vec3 from, Vec3 to, const std::vector<NavBlock>& avoid
     const dtPolyRef goalRef = impl->Snap(to, kSearchExtents, goal);
     if (startRef == 0 || goalRef == 0) return result;
 
-    // The blocks are flags on the shared mesh for the length of this search only; the crowd reads
+    std::vector<NavBlock> boxes;
+    for (const NavBlock& b : avoid)
+        if (IsBlock(b)) boxes.push_back(b);
+    const std::vector<dtPolyRef> blocked = boxes.empty() ? std::vector<dtPolyRef>{} : impl->Blocked(boxes);
+    auto isBlocked = [&](dtPolyRef ref) {
+        return std::find(blocked.begin(), blocked.end(), ref) != blocked.end();
+    };
+    auto insideAny = [&](Vec3 p) {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const NavBlock& b) { return Inside(p, b); });
+    };
+    auto legsClear = [&](const std::vector<Vec3>& corners, std::size_t* firstCrossing) {
+        // A leg that begins inside a box is the walker leaving it.
+        for (std::size_t i = 1; i < corners.size(); ++i)
+            for (const NavBlock& b : boxes)
+                if (!Inside(corners[i - 1], b) && SegmentCrosses(corners[i - 1], corners[i], b)) {
+                    if (firstCrossing) *firstCrossing = i;
+                    return false;
+                }
+        return true;
+    };
+
+    // A blocked polygon under the start or goal may be a strip running from a room through the
+    // blocked doorway into the next. Such an end is left through (or entered from) one of its
+    // unblocked neighbours, each tried, and the corners must then keep out of the boxes too.
+    // A walker standing inside a box keeps his own polygon: he may always walk out.
+    const bool startExempt = isBlocked(startRef) && insideAny(start);
+    std::vector<dtPolyRef> starts, goals;
+    const bool startVia = isBlocked(startRef) && !startExempt;
+    const bool goalVia = isBlocked(goalRef);
+    if (startVia)
+        starts = impl->UnblockedNeighbours(startRef, blocked);
+    else
+        starts.push_back(startRef);
+    if (!goalVia)
+        goals.push_back(goalRef);
+    else if (!insideAny(goal))
+        goals = impl->UnblockedNeighbours(goalRef, blocked);
+
+    // The blocks are flags on the shared mesh for the length of this query only; the crowd reads
     // the same mesh but never during a query of ours (one thread).
     std::vector<std::pair<dtPolyRef, unsigned short>> restore;
-    if (!avoid.empty()) {
-        for (dtPolyRef ref : impl->Blocked(avoid)) {
-            if (ref == startRef || ref == goalRef) continue;
-            unsigned short flags = 0;
-            if (dtStatusFailed(impl->mesh->getPolyFlags(ref, &flags))) continue;
-            restore.emplace_back(ref, flags);
-            impl->mesh->setPolyFlags(ref, static_cast<unsigned short>(flags | kBlockedFlag));
-        }
+    for (dtPolyRef ref : blocked) {
+        if (startExempt && ref == startRef) continue;
+        unsigned short flags = 0;
+        if (dtStatusFailed(impl->mesh->getPolyFlags(ref, &flags))) continue;
+        restore.emplace_back(ref, flags);
+        impl->mesh->setPolyFlags(ref, static_cast<unsigned short>(flags | kBlockedFlag));
     }
     dtQueryFilter filter = impl->filter;
     filter.setExcludeFlags(kBlockedFlag);
-    int count = 0;
-    const dtStatus status =
-        impl->query->findPath(startRef, goalRef, glm::value_ptr(start), glm::value_ptr(goal), &filter,
-                              impl->pathPolys.data(), &count, kMaxPathPolys);
-    for (const auto& [ref, flags] : restore) impl->mesh->setPolyFlags(ref, flags);
-    if (dtStatusFailed(status) || count == 0) return result;
-    result.complete = impl->pathPolys[count - 1] == goalRef;
-    if (!result.complete) {
-        if (!allowPartial) return result;
+
+    float bestLength = std::numeric_limits<float>::infinity();
+    std::vector<dtPolyRef> corridor;
+    for (dtPolyRef s : starts) {
+        for (dtPolyRef g : goals) {
+            int count = 0;
+            const dtStatus status =
+                impl->query->findPath(s, g, glm::value_ptr(start), glm::value_ptr(goal), &filter,
+                                      impl->pathPolys.data(), &count, kMaxPathPolys);
+            if (dtStatusFailed(status) || count == 0 || impl->pathPolys[count - 1] != g) continue;
+            corridor.clear();
+            if (startVia) corridor.push_back(startRef);
+            corridor.insert(corridor.end(), impl->pathPolys.begin(), impl->pathPolys.begin() + count);
+            if (goalVia) corridor.push_back(goalRef);
+            std::vector<Vec3> corners = impl->Straight(start, goal, corridor);
+            if (corners.empty() || !legsClear(corners, nullptr)) continue;
+            float length = 0.0f;
+            for (std::size_t i = 1; i < corners.size(); ++i)
+                length += glm::distance(corners[i - 1], corners[i]);
+            if (length < bestLength) {
+                bestLength = length;
+                result.corners = std::move(corners);
+                result.complete = true;
+            }
+        }
+    }
+    if (!result.complete && allowPartial) {
+        // As near the goal as the blocks let the walker come.
+        int count = 0;
+        const dtStatus status =
+            impl->query->findPath(startRef, goalRef, glm::value_ptr(start), glm::value_ptr(goal), &filter,
+                                  impl->pathPolys.data(), &count, kMaxPathPolys);
         float nearest[3];
-        if (dtStatusFailed(impl->query->closestPointOnPoly(impl->pathPolys[count - 1], glm::value_ptr(goal),
-                                                           nearest, nullptr))) {
-            return NavPath{};
-        }
-        goal = ToVec3(nearest);
-    }
-
-    int corners = 0;
-    if (dtStatusFailed(impl->query->findStraightPath(glm::value_ptr(start), glm::value_ptr(goal),
-                                                     impl->pathPolys.data(), count, impl->straight.data(),
-                                                     nullptr, nullptr, &corners, kMaxPathPolys + 1))) {
-        return NavPath{};
-    }
-    result.corners.reserve(static_cast<std::size_t>(corners));
-    for (int i = 0; i < corners; ++i) result.corners.push_back(ToVec3(&impl->straight[i * 3]));
-
-    // The start's and goal's polygons are exempt, and one of them may be a strip running from a room
-    // through the blocked doorway into the next, so the corners themselves must keep out of the
-    // boxes too; a leg that begins inside a box is the walker leaving it.
-    for (std::size_t i = 1; i < result.corners.size(); ++i) {
-        for (const NavBlock& block : avoid) {
-            if (!IsBlock(block) || Inside(result.corners[i - 1], block)) continue;
-            if (!SegmentCrosses(result.corners[i - 1], result.corners[i], block)) continue;
-            if (!allowPartial) return NavPath{};
-            result.corners.resize(i);
-            result.complete = false;
-            return result;
+        if (dtStatusSucceed(status) && count > 0 &&
+            dtStatusSucceed(impl->query->closestPointOnPoly(impl->pathPolys[count - 1], glm::value_ptr(goal),
+                                                            nearest, nullptr))) {
+            corridor.assign(impl->pathPolys.begin(), impl->pathPolys.begin() + count);
+            result.corners = impl->Straight(start, ToVec3(nearest), corridor);
+            std::size_t crossing = 0;
+            if (!legsClear(result.corners, &crossing)) result.corners.resize(crossing);
         }
     }
+    for (const auto& [ref, flags] : restore) impl->mesh->setPolyFlags(ref, flags);
     return result;
 }
 

@@ -96,11 +96,11 @@ public:
 
     /// The same, never entering a polygon that overlaps one of the `avoid` boxes (its outline seen
     /// from above and its height range both overlap the box; touching is not overlapping), and no
-    /// leg of the path crossing a box. The start's and goal's own polygons are searched whatever the
-    /// boxes, so a walker standing in a blocked doorway can still walk out; a goal inside a box is
-    /// unreachable. Polygon-exact: where the goal's polygon is a strip that itself runs through a
-    /// blocked doorway, the search may take that way and the goal then reads unreachable. The mesh
-    /// is left as it was (the blocks live only for this query).
+    /// leg of the path crossing a box. Where the start's or goal's own polygon overlaps a box (a
+    /// strip from one room through the doorway into the next), the path leaves or enters it by a
+    /// neighbour that does not. A walker standing inside a box may always walk out of it; a goal
+    /// inside a box is unreachable. The mesh is left as it was (the blocks live only for this
+    /// query). Costs one search per pair of such neighbours: a few times the plain query at most.
     NavPath FindPath(Vec3 from, Vec3 to, const std::vector<NavBlock>& avoid, bool allowPartial) const;
 
     /// The polygons (counted) that `FindPath` with these boxes would keep out of; for tools that

@@ -265,6 +265,8 @@ int RunGame(const RunOptions& options, const GameHooks& hooks, const char* argv0
         code = AutomationLoop(engine, ops);
     } else if (window) {
         code = window->Loop(options.frames);
+    } else if (hooks.runFrames) {
+        code = hooks.runFrames(engine, options.frameTime);
     } else {
         for (long long f = 0; (options.frames < 0 || f < options.frames) && !engine.QuitRequested() && !gStop; ++f)
             engine.Frame(options.frameTime);

@@ -43,6 +43,10 @@ struct RunOptions {
 struct GameHooks {
     std::function<void(TypeRegistry&)> registerTypes;
     std::function<void(Engine&, AutomationOps&)> extendAutomation;
+    /// When set, a headless run without automation hands its frames to this once the start scene
+    /// has loaded, instead of the runner's own loop: a game's own driver of the same engine (a bot
+    /// that plays a level). `frameTime` is the fixed frame time, seconds; returns the exit code.
+    std::function<int(Engine&, double frameTime)> runFrames;
 };
 
 /// Parses arguments (without the program name). On a bad argument returns

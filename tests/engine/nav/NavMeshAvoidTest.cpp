@@ -81,6 +81,19 @@ TEST_F(NavMeshAvoidTest, BothDoorwaysBlockedLeavesNoCompletePath) {
     EXPECT_LT(partial.corners.back().x, 10.0f);  // it stops on the walker's own side of the wall
 }
 
+TEST_F(NavMeshAvoidTest, GoalsOnAStripThroughTheBlockedDoorwayAreReachedTheOtherWay) {
+    // In line with the near doorway: on this mesh the polygons there are strips along x that run
+    // into the doorway itself.
+    const Vec3 west{5.0f, 0.0f, 2.6f}, east{15.0f, 0.0f, 2.6f};
+    ASSERT_GT(mesh->BlockedPolygonCount({kNearDoor}), 0);
+    for (const auto& [from, to] : {std::pair{west, east}, std::pair{east, west}}) {
+        const NavPath path = mesh->FindPath(from, to, {kNearDoor}, false);
+        ASSERT_TRUE(path.complete);
+        EXPECT_NEAR(CrossingZ(path), 12.6f, 0.6f);
+        EXPECT_NEAR(path.corners.back().x, to.x, 1e-3f);
+    }
+}
+
 TEST_F(NavMeshAvoidTest, PathsAlongTheWallOutsideABlockAreKept) {
     // Both ends on the west side, the line between them passing close by the blocked doorway.
     const Vec3 a{9.5f, 0.0f, 0.8f}, b{9.5f, 0.0f, 5.0f};

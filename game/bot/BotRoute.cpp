@@ -1,0 +1,101 @@
+#include "game/bot/BotRoute.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hh {
+
+bool BotRoute::Plan(const NavMesh& mesh, Vec3 from, Vec3 to, const std::vector<NavBlock>& avoid) {
+    NavPath path = mesh.FindPath(from, to, avoid, false);
+    if (!path.complete || path.corners.empty()) {
+        corners_.clear();
+        return false;
+    }
+    corners_ = std::move(path.corners);
+    return true;
+}
+
+void BotRoute::Clear() {
+    corners_.clear();
+}
+
+std::optional<Vec3> BotRoute::Next(Vec3 feet) {
+    // The first corner is where the player stood when the route was planned.
+    while (!corners_.empty() && Flat(feet, corners_.front()) < kCornerReach && corners_.size() > 1)
+        corners_.erase(corners_.begin());
+    if (corners_.empty()) return std::nullopt;
+    if (corners_.size() == 1 && Flat(feet, corners_.front()) < kCornerReach) return std::nullopt;
+    return corners_.front();
+}
+
+float BotRoute::Remaining(Vec3 feet) const {
+    if (corners_.empty()) return 0.0f;
+    float length = Flat(feet, corners_.front());
+    for (std::size_t i = 1; i < corners_.size(); ++i) length += glm::distance(corners_[i - 1], corners_[i]);
+    return length;
+}
+
+std::vector<std::pair<Vec3, Vec3>> BotRoute::LegsAhead(Vec3 feet, float metres) const {
+    std::vector<std::pair<Vec3, Vec3>> legs;
+    Vec3 at = feet;
+    float left = metres;
+    for (const Vec3& c : corners_) {
+        if (left <= 0.0f) break;
+        const float d = glm::distance(at, c);
+        Vec3 end = c;
+        if (d > left && d > 0.0f) end = at + (c - at) * (left / d);
+        legs.emplace_back(at, end);
+        left -= d;
+        at = c;
+    }
+    return legs;
+}
+
+float BotRoute::YawOf(Vec3 direction) {
+    return glm::degrees(std::atan2(direction.x, direction.z));
+}
+
+float BotRoute::AngleBetween(float a, float b) {
+    float d = std::fmod(b - a, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+float BotRoute::PitchTo(Vec3 eye, Vec3 target) {
+    const float flat = Flat(eye, target);
+    return glm::degrees(std::atan2(eye.y - target.y, std::max(flat, 1e-4f)));
+}
+
+float BotRoute::PushFor(float yawError) {
+    const float e = std::abs(yawError);
+    if (e <= 20.0f) return 1.0f;
+    if (e >= 70.0f) return 0.0f;
+    return 1.0f - (e - 20.0f) / 50.0f;
+}
+
+float BotRoute::Flat(Vec3 a, Vec3 b) {
+    return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z));
+}
+
+bool BotRoute::Crosses(Vec3 a, Vec3 b, const NavBlock& box) {
+    constexpr float kFeetSlack = 0.5f;  // metres: path corners lie on the floor, at or under the box
+    if (std::max(a.y, b.y) < box.min.y - kFeetSlack || std::min(a.y, b.y) > box.max.y) return false;
+    float t0 = 0.0f, t1 = 1.0f;
+    const float from[2] = {a.x, a.z}, delta[2] = {b.x - a.x, b.z - a.z};
+    const float lo[2] = {box.min.x, box.min.z}, hi[2] = {box.max.x, box.max.z};
+    for (int i = 0; i < 2; ++i) {
+        if (std::abs(delta[i]) < 1e-7f) {
+            if (from[i] <= lo[i] || from[i] >= hi[i]) return false;
+            continue;
+        }
+        float e0 = (lo[i] - from[i]) / delta[i], e1 = (hi[i] - from[i]) / delta[i];
+        if (e0 > e1) std::swap(e0, e1);
+        t0 = std::max(t0, e0);
+        t1 = std::min(t1, e1);
+        if (t1 <= t0) return false;
+    }
+    return true;
+}
+
+}  // namespace hh
