@@ -9,11 +9,14 @@ PACKAGES=(
   libstb-dev libglm-dev libepoxy-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-# Only the tests need these: a virtual display, TLS test certificates, the fuzzers.
-TEST_PACKAGES=(xvfb xauth openssl ca-certificates clang libclang-rt-14-dev)
+# Only the tests need these: a virtual display, TLS test certificates.
+TEST_PACKAGES=(xvfb xauth openssl ca-certificates)
+# Only tools/fuzz.sh needs these: clang and its libFuzzer and sanitizer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 want=("${PACKAGES[@]}")
 if [[ "${1:-}" == "--test" ]]; then want+=("${TEST_PACKAGES[@]}"); fi
+if [[ "${1:-}" == "--fuzz" ]]; then want+=("${FUZZ_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${want[@]}"; do

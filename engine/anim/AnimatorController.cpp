@@ -85,7 +85,9 @@ private:
     bool CheckKeys(const Json& obj, const std::string& ptr, const std::string& where,
                    std::initializer_list<const char*> allowed) {
         if (!obj.is_object()) return Fail(ptr, where, "must be written as { ... }");
-        for (auto& [key, value] : obj.items()) {
+        for (const auto& item : obj.items()) {
+            // A named reference, not a structured binding: clang 14 (the fuzz build) cannot capture those.
+            const std::string& key = item.key();
             bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const char* k) { return key == k; });
             if (ok) continue;
             std::string list;

@@ -339,6 +339,12 @@ SceneLibrary::~SceneLibrary() = default;
 
 std::optional<std::string> SceneLibrary::ReadContentFile(const fs::path& rel, std::string* error) const {
     fs::path p = engine_.Config().contentDir / rel;
+    // A folder opens as a file on Linux and reads as empty, which would be reported as a JSON error.
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) {
+        if (error) *error = p.string() + ": is a folder, not a file";
+        return std::nullopt;
+    }
     std::ifstream in(p, std::ios::binary);
     if (!in) {
         if (error) *error = p.string() + ": cannot be read";
@@ -346,6 +352,10 @@ std::optional<std::string> SceneLibrary::ReadContentFile(const fs::path& rel, st
     }
     std::ostringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) {
+        if (error) *error = p.string() + ": cannot be read to its end";
+        return std::nullopt;
+    }
     return ss.str();
 }
 

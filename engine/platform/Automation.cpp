@@ -10,14 +10,14 @@
 namespace hh {
 
 std::string AutomationOps::HandleLine(Engine& engine, std::string_view line) const {
-    Json request;
+    Json reply;
     try {
-        request = Json::parse(line);
+        reply = Handle(engine, Json::parse(line));
     } catch (const Json::parse_error& e) {
-        return AutomationError(std::string("the request is not JSON: ") + e.what()).dump();
+        // The parser's message quotes the bytes it stopped at, which need not be UTF-8.
+        reply = AutomationError(std::string("the request is not JSON: ") + e.what());
     }
-    Json reply = Handle(engine, request);
-    // Replies must stay one line even when a value holds odd bytes.
+    // Replies must stay one line of valid JSON even when a value holds odd bytes.
     return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

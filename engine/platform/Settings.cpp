@@ -142,6 +142,12 @@ bool Settings::Merge(std::string_view text, std::string_view fileName, bool requ
 }
 
 bool Settings::MergeFile(const fs::path& file, bool requireAll, std::string* error) {
+    // A folder opens as a file on Linux and reads as empty, which would be reported as a JSON error.
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+        if (error) *error = file.string() + ": is a folder, not a settings file";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         if (error) *error = file.string() + ": cannot read the settings file";

@@ -1,8 +1,4 @@
-// libFuzzer target for JsonDoc. Not part of hh_tests (tests/CMakeLists.txt leaves fuzz/ out); from the
-// repository root:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//       tests/fuzz/fuzz_jsondoc.cpp engine/core/JsonDoc.cpp -o /tmp/fuzz_jsondoc
-//   /tmp/fuzz_jsondoc -max_total_time=60 [corpus_dir]
+// libFuzzer target for JsonDoc; tools/fuzz.sh builds and runs it with the others.
 // Besides crashes it checks JsonDoc against nlohmann::json::parse (comments on): whatever we accept,
 // nlohmann accepts as the same tree; whatever we refuse, nlohmann refuses too unless ours is one of
 // our deliberate extra refusals (duplicate key, nesting depth, bad comment text, a NUL byte
