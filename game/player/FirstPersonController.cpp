@@ -781,7 +781,8 @@ Sequence FirstPersonController::LongWinSequence() {
 Sequence FirstPersonController::ActivationSequence() {
     Show(activationObject, true);
     co_await WaitSeconds(kActivationDelay);
-    WinGame();
+    // The ten seconds are to be survived: a player caught meanwhile has lost.
+    if (!isCaught) WinGame();
     Show(activationObject, false);
 }
 
@@ -792,7 +793,7 @@ Sequence FirstPersonController::FinalEscapeSequence() {
                         &ui->playControl2, &ui->playControl3})
             Show(*c, false);
     co_await WaitSeconds(kFinalEscapeDelay);
-    WinGame();
+    if (!isCaught) WinGame();  // caught while waiting for the car: no escape
 }
 
 Sequence FirstPersonController::CaughtSequence() {

@@ -80,6 +80,39 @@ TEST_F(PlayerEndingsTest, UsingTheActivationObjectWinsAnyLevelTenSecondsLater) {
     EXPECT_TRUE(Shown("Canvas/LevelCompletePanel"));
 }
 
+TEST_F(PlayerEndingsTest, APlayerCaughtDuringTheTenSecondsToSurviveDoesNotWin) {
+    // Level 11's activation and level 15's wait for the car, each caught 6 s in.
+    for (bool activation : {true, false}) {
+        SCOPED_TRACE(activation ? "activation" : "final escape");
+        Prefs().SetInt("CompletedLevels", 3);
+        if (activation) {
+            Load(PlayerScene().Fields(R"("activationObject": "Radio")").Objects(R"({"name": "Radio"})"), "11");
+            Obj("Canvas/ActivateButton")->SetActive(true);
+            ASSERT_TRUE(Tap("Canvas/ActivateButton"));
+        } else {
+            Load(PlayerScene()
+                     .Fields(R"("finalEscapeObject": "Car")")
+                     .Objects(R"({"name": "Loot", "layer": "Zone", "position": [0, 0.9, 0.8],
+                        "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5], "isTrigger": true}]},
+                        {"name": "Home", "layer": "Zone", "position": [0, 0.9, 2.2],
+                        "components": [{"type": "BoxCollider", "size": [2, 1.8, 1], "isTrigger": true}]},
+                        {"name": "Car", "active": false})"),
+                 "15");
+            Axis("Vertical", 1.0f);
+            for (int i = 0; i < 240 && !Shown("Car"); ++i) Frames(1);
+            Axis("Vertical", std::nullopt);
+            ASSERT_TRUE(Shown("Car"));
+        }
+        Run(6.0);
+        player->GameOver();
+        Run(10.0);
+        EXPECT_FALSE(player->isLevelWon);
+        EXPECT_EQ(Prefs().GetInt("CompletedLevels"), 3);
+        EXPECT_TRUE(Shown("Canvas/GameOverPanel"));
+        EXPECT_FALSE(Shown("Canvas/LevelCompletePanel"));
+    }
+}
+
 TEST_F(PlayerEndingsTest, ACaughtPlayerStopsLosesTheControlsAndSeesTheGameOverPanelAfter3Point5Seconds) {
     Prefs().SetFloat("Volume", 1.0f);
     Load(PlayerScene().Objects(R"({"name": "Shelf", "position": [0, 0.7, 2.2],
