@@ -151,26 +151,6 @@ bool Inside(Vec3 p, const NavBlock& b) {
            p.y <= b.max.y;
 }
 
-// Whether the segment a..b passes through the box's inside (slab test on x and z; the height
-// range is the segment's, which is enough for the gently sloped legs of a path).
-bool SegmentCrosses(Vec3 a, Vec3 b, const NavBlock& box) {
-    if (std::max(a.y, b.y) < box.min.y || std::min(a.y, b.y) > box.max.y) return false;
-    float t0 = 0.0f, t1 = 1.0f;
-    const float from[2] = {a.x, a.z}, delta[2] = {b.x - a.x, b.z - a.z};
-    const float lo[2] = {box.min.x, box.min.z}, hi[2] = {box.max.x, box.max.z};
-    for (int i = 0; i < 2; ++i) {
-        if (std::abs(delta[i]) < 1e-7f) {
-            if (from[i] <= lo[i] || from[i] >= hi[i]) return false;
-            continue;
-        }
-        float e0 = (lo[i] - from[i]) / delta[i], e1 = (hi[i] - from[i]) / delta[i];
-        if (e0 > e1) std::swap(e0, e1);
-        t0 = std::max(t0, e0);
-        t1 = std::min(t1, e1);
-        if (t1 - t0 <= 1e-5f) return false;
-    }
-    return true;
-}
 
 bool IsBlock(const NavBlock& b) {
     return b.max.x > b.min.x && b.max.y >= b.min.y && b.max.z > b.min.z;
@@ -491,6 +471,25 @@ std::optional<NavMesh> NavMesh::Bake(const std::vector<Vec3>& vertices, const st
     return NavMesh(std::move(impl));
 }
 
+bool NavBlock::Crosses(Vec3 a, Vec3 b, float slackBelow) const {
+    if (std::max(a.y, b.y) < min.y - slackBelow || std::min(a.y, b.y) > max.y) return false;
+    float t0 = 0.0f, t1 = 1.0f;  // slab test on x and z
+    const float from[2] = {a.x, a.z}, delta[2] = {b.x - a.x, b.z - a.z};
+    const float lo[2] = {min.x, min.z}, hi[2] = {max.x, max.z};
+    for (int i = 0; i < 2; ++i) {
+        if (std::abs(delta[i]) < 1e-7f) {
+            if (from[i] <= lo[i] || from[i] >= hi[i]) return false;
+            continue;
+        }
+        float e0 = (lo[i] - from[i]) / delta[i], e1 = (hi[i] - from[i]) / delta[i];
+        if (e0 > e1) std::swap(e0, e1);
+        t0 = std::max(t0, e0);
+        t1 = std::min(t1, e1);
+        if (t1 - t0 <= 1e-5f) return false;
+    }
+    return true;
+}
+
 NavMesh::NavMesh(std::unique_ptr<Impl> implIn) : impl(std::move(implIn)) {}
 NavMesh::NavMesh(NavMesh&&) noexcept = default;
 NavMesh& NavMesh::operator=(NavMesh&&) noexcept = default;
@@ -533,7 +532,7 @@ NavPath NavMesh::FindPath(Vec3 from, Vec3 to, const std::vector<NavBlock>& avoid
         // A leg that begins inside a box is the walker leaving it.
         for (std::size_t i = 1; i < corners.size(); ++i)
             for (const NavBlock& b : boxes)
-                if (!Inside(corners[i - 1], b) && SegmentCrosses(corners[i - 1], corners[i], b)) {
+                if (!Inside(corners[i - 1], b) && b.Crosses(corners[i - 1], corners[i])) {
                     if (firstCrossing) *firstCrossing = i;
                     return false;
                 }

@@ -63,6 +63,11 @@ struct NavBlock {
     static NavBlock Around(Vec3 center, Vec3 halfExtents) {
         return NavBlock{center - halfExtents, center + halfExtents};
     }
+    /// Whether the segment a..b passes through the box's inside seen from above (x and z), at a
+    /// height within the box or up to `slackBelow` metres under it (path corners lie on the
+    /// floor, which may be just under a box standing on it). Enough for the gently sloped legs
+    /// of a path; a segment only touching a face does not cross.
+    bool Crosses(Vec3 a, Vec3 b, float slackBelow = 0.0f) const;
 };
 
 /// Move-only. Queries are not thread-safe (Detour's query keeps a node pool) but cheap: a path

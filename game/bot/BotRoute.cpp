@@ -80,22 +80,7 @@ float BotRoute::Flat(Vec3 a, Vec3 b) {
 
 bool BotRoute::Crosses(Vec3 a, Vec3 b, const NavBlock& box) {
     constexpr float kFeetSlack = 0.5f;  // metres: path corners lie on the floor, at or under the box
-    if (std::max(a.y, b.y) < box.min.y - kFeetSlack || std::min(a.y, b.y) > box.max.y) return false;
-    float t0 = 0.0f, t1 = 1.0f;
-    const float from[2] = {a.x, a.z}, delta[2] = {b.x - a.x, b.z - a.z};
-    const float lo[2] = {box.min.x, box.min.z}, hi[2] = {box.max.x, box.max.z};
-    for (int i = 0; i < 2; ++i) {
-        if (std::abs(delta[i]) < 1e-7f) {
-            if (from[i] <= lo[i] || from[i] >= hi[i]) return false;
-            continue;
-        }
-        float e0 = (lo[i] - from[i]) / delta[i], e1 = (hi[i] - from[i]) / delta[i];
-        if (e0 > e1) std::swap(e0, e1);
-        t0 = std::max(t0, e0);
-        t1 = std::min(t1, e1);
-        if (t1 <= t0) return false;
-    }
-    return true;
+    return box.Crosses(a, b, kFeetSlack);
 }
 
 }  // namespace hh
