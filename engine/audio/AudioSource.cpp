@@ -123,4 +123,12 @@ void AudioSource::Register(TypeBuilder<AudioSource>& t) {
         .Method("Stop", &AudioSource::Stop);
 }
 
+void AudioListener::OnEnable() {
+    if (AudioSystem* audio = AudioSystem::Of(GetEngine())) audio->Listen(*this);
+}
+
+void AudioListener::OnDisable() {
+    if (AudioSystem* audio = AudioSystem::Of(GetEngine())) audio->Unlisten(*this);
+}
+
 }  // namespace hh

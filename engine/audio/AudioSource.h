@@ -76,6 +76,8 @@ private:
 /// relative to it.
 class AudioListener : public Component {
 public:
+    void OnEnable() override;
+    void OnDisable() override;
     static void Register(TypeBuilder<AudioListener>&) {}
 };
 

@@ -29,8 +29,19 @@ void AudioSystem::Track(AudioSource& s) {
 
 void AudioSystem::Untrack(AudioSource& s) { std::erase(sources_, &s); }
 
+void AudioSystem::Listen(AudioListener& l) {
+    if (std::find(listeners_.begin(), listeners_.end(), &l) == listeners_.end()) listeners_.push_back(&l);
+}
+
+void AudioSystem::Unlisten(AudioListener& l) { std::erase(listeners_, &l); }
+
 void AudioSystem::Animate(Engine& engine, float, float unscaledDt) {
-    if (auto* listener = engine.FindComponent<AudioListener>()) {
+    // The ears are the first listener in the scene's order. A level has one,
+    // so the scene is searched only when several are shown at once.
+    AudioListener* listener = listeners_.size() == 1   ? listeners_.front()
+                              : listeners_.empty() ? nullptr
+                                                   : engine.FindComponent<AudioListener>();
+    if (listener) {
         SceneObject& o = listener->Object();
         mixer_.SetListener(o.Position(), o.Right());
     }

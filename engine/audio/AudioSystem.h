@@ -14,6 +14,7 @@ namespace hh {
 
 class Engine;
 class AudioSource;
+class AudioListener;
 
 class AudioSystem : public EngineSystem {
 public:
@@ -32,6 +33,9 @@ public:
     // Used by AudioSource.
     void Track(AudioSource& s);
     void Untrack(AudioSource& s);
+    // Used by AudioListener: the listeners on active objects.
+    void Listen(AudioListener& l);
+    void Unlisten(AudioListener& l);
 
 private:
     Engine& engine_;
@@ -39,6 +43,7 @@ private:
     SynthClips clips_;
     std::unique_ptr<AudioDevice> device_;
     std::vector<AudioSource*> sources_;
+    std::vector<AudioListener*> listeners_;
 };
 
 }  // namespace hh

@@ -274,6 +274,11 @@ SpatialSettings Mixer::Spatial(SourceId id) const {
     return s ? s->spatial : SpatialSettings{};
 }
 
+Vec3 Mixer::ListenerPosition() const {
+    std::lock_guard lock(mutex);
+    return listenerPosition;
+}
+
 void Mixer::SetListener(Vec3 position, Vec3 right) {
     const float length = glm::length(right);
     right = length > 1e-6f && std::isfinite(length) ? right / length : kRight;

@@ -128,6 +128,7 @@ public:
 
     // right: the listener's right vector; need not be unit length (a zero vector reads as +x).
     void SetListener(Vec3 position, Vec3 right);
+    Vec3 ListenerPosition() const;
     void SetMasterVolume(float volume);  // 0..1; 0 gives exact silence
     float MasterVolume() const { return masterVolume; }
 
