@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneLibrary.h"
@@ -67,5 +69,17 @@ void TestEngine::LoadText(const std::string& name, const std::string& json) {
 }
 
 std::filesystem::path ContentDir() { return std::filesystem::path(HH_SOURCE_DIR) / "scenes"; }
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
 
 }  // namespace hh::test

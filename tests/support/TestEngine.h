@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -48,5 +49,9 @@ public:
 
 /// The repository's content folder (scenes/).
 std::filesystem::path ContentDir();
+
+/// A file's bytes ("" when it cannot be read), and a file written whole with these bytes.
+std::string ReadText(const std::filesystem::path& path);
+void WriteText(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace hh::test

@@ -25,16 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr rlim_t kDiskBytes = 4096;  // the largest file the child may write
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using test::ReadText;
+using test::WriteText;
 
 std::size_t CountLines(const std::string& text, const std::string& containing) {
     std::size_t count = 0;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestEngine.h"
+
 namespace hh {
 namespace {
 
@@ -31,17 +33,8 @@ std::uint32_t Bits(float value) {
     return std::bit_cast<std::uint32_t>(value);
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const fs::path& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
+using test::ReadText;
+using test::WriteText;
 
 std::vector<fs::path> Backups(const fs::path& dir) {
     std::vector<fs::path> found;
