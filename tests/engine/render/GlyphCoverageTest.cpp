@@ -13,7 +13,7 @@
 #include "engine/core/JsonDoc.h"
 #include "engine/render/FontFace.h"
 #include "engine/render/GlyphAtlas.h"
-#include "engine/render/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "support/TestEngine.h"
 
 namespace hh::test {

@@ -21,7 +21,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/TextLayout.h"
-#include "engine/render/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"

@@ -1,5 +1,5 @@
 // UTF-8 to code points, with every kind of malformed input.
-#include "engine/render/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <gtest/gtest.h>
 
