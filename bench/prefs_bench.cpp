@@ -7,6 +7,7 @@
 //   flush_ms           Flush() of a store of `keys` entries: write temp file, fsync, rename, fsync dir
 // Run a release build for meaningful numbers.
 
+#include "AllocationCounter.h"
 #include "engine/prefs/PreferenceStore.h"
 
 #include <chrono>
@@ -18,26 +19,12 @@
 
 namespace {
 
-// Counts heap allocations, to show that writes to existing keys allocate nothing.
-std::size_t allocations = 0;
-
 double NowSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 int main() {
     namespace fs = std::filesystem;
@@ -57,11 +44,11 @@ int main() {
         store.Flush();
         const std::string_view key = "MusicVolume";
 
-        std::size_t before = allocations;
+        const long before = hh::bench::Allocations();
         double start = NowSeconds();
         for (long i = 0; i < kCalls; ++i) store.SetFloat(key, 0.8f);
         unchangedNs = (NowSeconds() - start) * 1e9 / kCalls;
-        unchangedAllocs = allocations - before;
+        unchangedAllocs = hh::bench::Allocations() - before;
 
         float sum = 0;
         start = NowSeconds();

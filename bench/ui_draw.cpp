@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLibrary.h"
@@ -25,27 +26,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
 
-// The counting allocator hands out malloc'ed memory and frees it with free;
-// GCC's mismatched-new-delete check, once sanitizers inline these into their
-// callers, takes that for a mix-up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -138,11 +119,11 @@ int main() {
         const float t = static_cast<float>(i % 60) / 60.0f;
         input->Queue(hh::InputEvent::TouchMove(1, stick + hh::Vec2(150.0f * t, -80.0f * t)));
         engine.Frame(1.0 / 60.0);
-        const long before = gAllocations.load();
+        const long before = hh::bench::Allocations();
         const auto t0 = std::chrono::steady_clock::now();
         painter.Build(engine, textures, batch);
         const auto t1 = std::chrono::steady_clock::now();
-        allocations += gAllocations.load() - before;
+        allocations += hh::bench::Allocations() - before;
         buildMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
     }
     std::printf(

@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLibrary.h"
@@ -19,27 +20,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
 
-// The counting allocator hands out malloc'ed memory and frees it with free;
-// GCC's mismatched-new-delete check, once sanitizers inline these into their
-// callers, takes that for a mix-up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -100,11 +81,11 @@ Result Run(bool withUi, int frames) {
         engine.Frame(1.0 / 60.0);
     };
     for (int i = 0; i < 120; ++i) step(i);  // warm up: buffers reach their size
-    long before = gAllocations.load();
+    long before = hh::bench::Allocations();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) step(i);
     auto t1 = std::chrono::steady_clock::now();
-    long allocations = gAllocations.load() - before;
+    long allocations = hh::bench::Allocations() - before;
     return Result{std::chrono::duration<double, std::milli>(t1 - t0).count() / frames,
                   static_cast<double>(allocations) / frames, ui->DrawOrder().size()};
 }
