@@ -16,7 +16,20 @@
 // (The coroutine header lives here alone so that another toolchain's spelling
 // of it is one edit away.)
 #include <concepts>
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// libc++ 13 (the web toolchain's) has the same machinery under std::experimental;
+// the compiler finds it through these names.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <functional>
 #include <memory>
 #include <type_traits>

@@ -6,14 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <system_error>
+
+#include "engine/core/FloatText.h"
 
 namespace hh {
 namespace {
@@ -37,7 +39,7 @@ bool Same(int a, int b) {
 }
 // Bitwise, so that rewriting the same NaN is no change and 0.0 -> -0.0 is one (both survive a save).
 bool Same(float a, float b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 bool Same(const std::string& a, std::string_view b) {
     return a == b;
@@ -131,6 +133,9 @@ bool ParseNumber(std::string_view text, T& value) {
     const char* end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value);
     return error == std::errc{} && stop == end;
+}
+bool ParseNumber(std::string_view text, float& value) {
+    return ReadFloat(text, value);
 }
 
 // Null when `line` is a well-formed entry; otherwise what is wrong with it.
@@ -390,7 +395,7 @@ bool PreferenceStore::Flush() {
 std::string PreferenceStore::Serialize() const {
     std::string text(kHeader);
     text += '\n';
-    char number[32];
+    char number[kFloatTextMax];
     for (const auto* entry : SortedEntries()) {
         const auto& [key, value] = *entry;
         text += kTypeLetters[value.index()];
@@ -399,10 +404,12 @@ std::string PreferenceStore::Serialize() const {
         text += ' ';
         std::visit(
             [&](const auto& v) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, std::string>) {
                     Escape(v, text);
+                } else if constexpr (std::is_same_v<V, float>) {
+                    text.append(number, FormatFloat(number, v));
                 } else {
-                    // Without a precision, to_chars gives the shortest text that reads back bit-identical.
                     text.append(number, std::to_chars(number, number + sizeof number, v).ptr);
                 }
             },

@@ -1,6 +1,6 @@
 #include "engine/render/UiRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -122,7 +122,7 @@ bool UiRenderer::Impl::Init(std::string* error) {
     if (!atlas.LoadDefaultFonts(&fontError)) Log::Error(fontError + " (interface text is not drawn)");
     AddBuiltinSprites(atlas);
 
-    const bool desktop = epoxy_is_desktop_gl();
+    const bool desktop = GlIsDesktop();
     const std::string header = desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
     GLuint vs = Compile(GL_VERTEX_SHADER, header + kVertexBody, error);
     if (!vs) return false;
