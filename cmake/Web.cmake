@@ -44,6 +44,9 @@ set(DETOUR_CROWD_LIB "${HH_WEB_SYSROOT}/lib/libDetourCrowd.a")
 # protocol's bad requests): keep C++ exceptions, the browser's own kind.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+# libc++ 13 has coroutines under std::experimental only (engine/core/Sequence.h maps them), and
+# clang 14 warns at every co_await that it will stop accepting that.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 
 # The page around the game: built into <build>/site with the game's files, the
@@ -56,21 +59,25 @@ function(hh_web_site target)
   # Linking at -O2 runs emscripten's JavaScript optimiser, which needs Debian's acorn.
   set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
   set(fonts /usr/share/fonts/truetype/dejavu)
+  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp"
+       "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall\n")
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sMAXIMUM_MEMORY=536870912
-    -sSTACK_SIZE=1048576
+    -sTOTAL_STACK=1048576
     -sEXIT_RUNTIME=0
     -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
-    --pre-js "${platform}/pre.js"
-    --preload-file "${CMAKE_SOURCE_DIR}/scenes@/scenes"
-    --preload-file "${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
-    --preload-file "${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf"
-    --exclude-file "*.md")
+    # SDL's Web Audio code calls these; a response file keeps the shell off their '$'.
+    "@${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp"
+    # SHELL: keeps CMake from merging the repeated flags into one.
+    "SHELL:--pre-js ${platform}/pre.js"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@/scenes"
+    "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
+    "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf"
+    "SHELL:--exclude-file *.md")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${platform}/pre.js")
   file(GLOB_RECURSE scene_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/scenes/*")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${scene_files})

@@ -1,7 +1,7 @@
 #include "engine/core/FloatText.h"
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

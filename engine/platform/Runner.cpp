@@ -1,8 +1,8 @@
 #include "engine/platform/Runner.h"
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 volatile std::sig_atomic_t gStop = 0;
-extern "C" void OnStopSignal(int) { gStop = 1; }
+extern "C" void OnStopSignal(int) {
+    gStop = 1;
+}
 
 bool ParseNumber(const std::string& s, double& out) {
     char* end = nullptr;
@@ -118,7 +120,8 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
         } else if (a == "--dt") {
             const std::string* v = value("--dt");
             double d;
-            if (!v || !ParseNumber(*v, d) || !(d > 0.0 && d <= 1.0)) return fail("--dt needs seconds between 0 and 1");
+            if (!v || !ParseNumber(*v, d) || !(d > 0.0 && d <= 1.0))
+                return fail("--dt needs seconds between 0 and 1");
             o.frameTime = d;
         } else if (a == "--seed") {
             const std::string* v = value("--seed");
@@ -133,7 +136,8 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
         } else if (a == "--frames") {
             const std::string* v = value("--frames");
             long long n;
-            if (!v || !ParseInteger(*v, n) || n < 0) return fail("--frames needs a whole number of 0 or more");
+            if (!v || !ParseInteger(*v, n) || n < 0)
+                return fail("--frames needs a whole number of 0 or more");
             o.frames = n;
         } else if (a == "--prefs") {
             const std::string* v = value("--prefs");
@@ -147,8 +151,8 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
             const std::string* v = value("--size");
             int w = 0, h = 0;
             char x = 0;
-            if (!v || std::sscanf(v->c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 160 ||
-                h < 120 || w > 16384 || h > 16384)
+            if (!v || std::sscanf(v->c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') ||
+                w < 160 || h < 120 || w > 16384 || h > 16384)
                 return fail("--size needs WIDTHxHEIGHT, e.g. 1280x720");
             o.width = w;
             o.height = h;
@@ -172,7 +176,8 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
             return fail("unknown option \"" + a + "\" (try --help)");
         }
     }
-    if (o.headless && o.screenshotFrame >= 0) return fail("--screenshot-at needs a window; it cannot go with --headless");
+    if (o.headless && o.screenshotFrame >= 0)
+        return fail("--screenshot-at needs a window; it cannot go with --headless");
     return o;
 }
 
@@ -204,13 +209,27 @@ int AutomationLoop(Engine& engine, const AutomationOps& ops) {
 
 }  // namespace
 
+namespace {
+
+// What a running game owns, made in this order and let go in the reverse one.
+struct Session {
+    explicit Session(const fs::path& prefsDir) : prefs(prefsDir) {}
+    PreferenceStore prefs;
+    std::unique_ptr<Engine> engine;
+    AutomationOps ops;
+    std::unique_ptr<Window> window;
+};
+
+}  // namespace
+
 int RunGame(const RunOptions& options, const GameHooks& hooks, const char* argv0) {
     Log::SetQuiet(options.quiet || options.automation);
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
     fs::path prefsDir = options.prefsDir.empty() ? PreferenceStore::DefaultDirectory() : options.prefsDir;
-    PreferenceStore prefs(prefsDir);
+    auto session = std::make_unique<Session>(prefsDir);
+    PreferenceStore& prefs = session->prefs;
 
     EngineConfig cfg;
     cfg.headless = options.headless;
@@ -218,7 +237,8 @@ int RunGame(const RunOptions& options, const GameHooks& hooks, const char* argv0
     cfg.seed = options.seedGiven || options.headless
                    ? options.seed
                    : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    Engine engine(cfg);
+    session->engine = std::make_unique<Engine>(cfg);
+    Engine& engine = *session->engine;
     engine.SetPrefs(&prefs);
 
     std::string err;
@@ -227,7 +247,8 @@ int RunGame(const RunOptions& options, const GameHooks& hooks, const char* argv0
         return 1;
     }
     SetupEngine(engine, options);
-    std::optional<Settings> settings = Settings::Load(cfg.contentDir / Settings::kFileName, options.settings, &err);
+    std::optional<Settings> settings =
+        Settings::Load(cfg.contentDir / Settings::kFileName, options.settings, &err);
     if (!settings) {
         Log::Error("settings refused: " + err);
         return 1;
@@ -239,14 +260,14 @@ int RunGame(const RunOptions& options, const GameHooks& hooks, const char* argv0
                                                       UrlOpener::ProgramFromEnvironment()));
     if (hooks.registerTypes) hooks.registerTypes(engine.Types());
 
-    std::unique_ptr<Window> window;
     if (!options.headless) {
-        window = Window::Open(engine, options, &err);
-        if (!window) {
+        session->window = Window::Open(engine, options, &err);
+        if (!session->window) {
             Log::Error("cannot open a window (" + err + "); run with --headless where there is no display");
             return 1;
         }
     }
+    Window* window = session->window.get();
 
     std::string start = options.scene;
     if (start.empty() && !engine.Scenes().SceneList().empty()) start = engine.Scenes().SceneList().front();
@@ -256,19 +277,29 @@ int RunGame(const RunOptions& options, const GameHooks& hooks, const char* argv0
     }
     if (!engine.LoadSceneNow(start, &err)) return 1;
 
-    int code = 0;
-    if (options.automation) {
-        AutomationOps ops;
+    AutomationOps& ops = session->ops;
+    if (options.automation || (window && window->RunsAfterMain())) {
         RegisterCoreAutomation(ops, options.frameTime);
         RegisterEngineAutomation(engine, ops);
         if (hooks.extendAutomation) hooks.extendAutomation(engine, ops);
+    }
+    int code = 0;
+    if (options.automation) {
         code = AutomationLoop(engine, ops);
+    } else if (window && window->RunsAfterMain()) {
+        // The browser calls the frames from now on; the game lives as long as the page.
+        window->ServeAutomation(ops);
+        code = window->Loop(options.frames);
+        static std::unique_ptr<Session> running;
+        running = std::move(session);
+        return code;
     } else if (window) {
         code = window->Loop(options.frames);
     } else if (hooks.runFrames) {
         code = hooks.runFrames(engine, options.frameTime);
     } else {
-        for (long long f = 0; (options.frames < 0 || f < options.frames) && !engine.QuitRequested() && !gStop; ++f)
+        for (long long f = 0; (options.frames < 0 || f < options.frames) && !engine.QuitRequested() && !gStop;
+             ++f)
             engine.Frame(options.frameTime);
     }
     if (!prefs.Flush() && prefs.HasUnsavedChanges()) Log::Error("the preferences could not be saved at quit");

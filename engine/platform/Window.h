@@ -18,6 +18,7 @@
 
 namespace hh {
 
+class AutomationOps;
 class Engine;
 struct RunOptions;
 
@@ -34,6 +35,14 @@ public:
     virtual bool Frame(double dt) = 0;
     /// "OpenGL ES 3.2 Mesa 22.3.6 (llvmpipe ...)"; "" without graphics.
     virtual std::string GraphicsName() const = 0;
+    /// True where the platform runs the frames after the program's main has
+    /// returned (a browser's animation frames): Loop then only starts them, and
+    /// the window, its engine and what they use must live on after main.
+    virtual bool RunsAfterMain() const { return false; }
+    /// Answers automation requests on the platform's own channel while the
+    /// game runs, where it has one (the web page's hollowhouse.automation).
+    /// The ops must outlive the window.
+    virtual void ServeAutomation(const AutomationOps& ops) { (void)ops; }
 };
 
 }  // namespace hh

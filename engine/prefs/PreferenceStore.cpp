@@ -476,6 +476,7 @@ bool PreferenceStore::Save() {
         saveFailureReported_ = false;
         Report("saved " + file_.string() + " again");
     }
+    if (onSaved_) onSaved_();
     return true;
 }
 

@@ -93,6 +93,10 @@ public:
     /// Replaces the values in memory by the file's, dropping unsaved changes. Never fails: see class note.
     const LoadReport& Load();
 
+    /// Called after every save that reached the file (the browser build then copies the folder from
+    /// memory to the page's persistent storage). Empty: nothing is called.
+    void SetSavedCallback(std::function<void()> onSaved) { onSaved_ = std::move(onSaved); }
+
     std::filesystem::path FilePath() const { return file_; }
     bool HasUnsavedChanges() const { return dirty_; }
     const LoadReport& LastLoad() const { return lastLoad_; }
@@ -125,6 +129,7 @@ private:
     std::optional<double> nextSaveAt_;  // seconds, Update's clock; set when Update first sees dirty_
     bool saveFailureReported_ = false;  // a failed save is reported once, until a save succeeds
     bool backupPending_ = false;        // the damaged file on disk must be copied aside before a save
+    std::function<void()> onSaved_;
 };
 
 }  // namespace hh

@@ -1,0 +1,44 @@
+#include "engine/render/RenderScaleGovernor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hh {
+
+void RenderScaleGovernor::Reset(int width, int height) {
+    const double pixels = std::max(1.0, static_cast<double>(width) * static_cast<double>(height));
+    const float floor = std::clamp(limits_.minScale, 0.25f, 1.0f);
+    maxScale_ = std::clamp(static_cast<float>(std::sqrt(limits_.pixelBudget / pixels)), floor, 1.0f);
+    scale_ = maxScale_;
+    windowTime_ = 0.0;
+    windowFrames_ = 0;
+    fastTime_ = 0.0;
+}
+
+float RenderScaleGovernor::Frame(double seconds) {
+    if (!(seconds > 0.0) || seconds > limits_.hitchSeconds) return scale_;
+    windowTime_ += seconds;
+    ++windowFrames_;
+    if (windowTime_ < limits_.window) return scale_;
+
+    const double mean = windowTime_ / windowFrames_;
+    const float floor = std::clamp(limits_.minScale, 0.25f, 1.0f);
+    if (mean > limits_.slowSeconds) {
+        const double step = std::clamp(std::sqrt(limits_.slowSeconds / mean), 0.7, 0.95);
+        scale_ = std::max(floor, static_cast<float>(scale_ * step));
+        fastTime_ = 0.0;
+    } else if (mean < limits_.fastSeconds) {
+        fastTime_ += windowTime_;
+        if (fastTime_ >= limits_.raiseAfter) {
+            scale_ = std::min(maxScale_, scale_ * 1.1f);
+            fastTime_ = 0.0;
+        }
+    } else {
+        fastTime_ = 0.0;
+    }
+    windowTime_ = 0.0;
+    windowFrames_ = 0;
+    return scale_;
+}
+
+}  // namespace hh
