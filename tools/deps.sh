@@ -13,10 +13,24 @@ PACKAGES=(
 TEST_PACKAGES=(xvfb xauth openssl ca-certificates)
 # Only tools/fuzz.sh needs these: clang and its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The browser build (./play --web): emscripten, and what tools/web-deps.sh needs to
+# fetch and unpack Debian's sources of SDL2, Bullet and Recast/Detour.
+WEB_PACKAGES=(emscripten dpkg-dev)
+# Its test (./test --web): Chromium, and npm for playwright-core (Debian's npm only where no
+# npm came with the machine's Node.js: it would not go with another Node's package).
+WEB_TEST_PACKAGES=(chromium)
+if ! command -v npm >/dev/null 2>&1; then WEB_TEST_PACKAGES+=(npm); fi
 
 want=("${PACKAGES[@]}")
-if [[ "${1:-}" == "--test" ]]; then want+=("${TEST_PACKAGES[@]}"); fi
-if [[ "${1:-}" == "--fuzz" ]]; then want+=("${FUZZ_PACKAGES[@]}"); fi
+for flag in "$@"; do
+  case "$flag" in
+    --test) want+=("${TEST_PACKAGES[@]}") ;;
+    --fuzz) want+=("${FUZZ_PACKAGES[@]}") ;;
+    --web) want+=("${WEB_PACKAGES[@]}") ;;
+    --web-test) want+=("${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}") ;;
+    *) echo "deps.sh: unknown flag $flag (--test, --fuzz, --web, --web-test)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${want[@]}"; do

@@ -9,6 +9,7 @@
 #
 # As root it installs what is missing (emscripten, dpkg-dev, a deb-src entry
 # for the Debian suites already configured); otherwise it says what to run.
+# Takes about 7 minutes on two cores, most of it SDL's configure checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -19,22 +20,8 @@ sysroot=${1:-$top/build/web-deps/sysroot}
 work=$(dirname "$sysroot")
 jobs=$(nproc)
 
-need=(emscripten dpkg-dev libsdl2-dev libbullet-dev librecast-dev)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "Some packages are missing. Install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# emscripten, dpkg-dev, and the desktop's -dev packages whose versions we build.
+tools/deps.sh --web
 
 # The source package and version behind each desktop library ("bullet 3.24+dfsg-2").
 source_of() { dpkg-query -W -f='${source:Package} ${source:Version}\n' "$1" | head -n 1; }
