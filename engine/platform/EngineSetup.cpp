@@ -2,9 +2,9 @@
 
 #include "engine/ads/AdsSystem.h"
 #include "engine/anim/AnimTypes.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
-#include "engine/anim/AnimationSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputTypes.h"
@@ -48,7 +48,7 @@ void SetupEngine(Engine& engine, const RunOptions& options) {
     if (!options.headless) {
         RenderSystem* render = engine.AddSystem(std::make_unique<RenderSystem>(engine));
         render->SetDebugDraw(options.debugDraw);
-        render->SetRenderScale(options.renderScale);
+        render->SetRenderScale(options.renderScale > 0.0f ? options.renderScale : 1.0f);
     }
 }
 
@@ -82,6 +82,8 @@ Json RenderStatsOp(Engine& engine, const Json&) {
                 {"singlesDrawn", s.singlesDrawn},
                 {"pointLights", s.pointLights},
                 {"spotLights", s.spotLights},
+                {"renderScale", render->RenderScale()},
+                {"screen", Json::array({render->ScreenWidth(), render->ScreenHeight()})},
                 {"graphics", render->GraphicsName()}};
 }
 

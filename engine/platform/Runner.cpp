@@ -56,6 +56,8 @@ std::string RunUsage() {
            "  --fullscreen        start in full screen (F11 toggles)\n"
            "  --no-vsync          do not wait for the display between frames\n"
            "  --render-scale S    draw the 3D view at S (0.25..1) of the screen's resolution\n"
+           "                      (default 1; in a browser it follows the frame rate)\n"
+           "  --pixel-ratio R     in a browser: device pixels per CSS pixel at most (default 2)\n"
            "  --safe-area L,T,R,B keep that many pixels clear at each edge (try a phone's notch)\n"
            "  --screenshot-at N FILE  after window frame N write the screen to FILE (PNG)\n"
            "  --debug-draw        draw colliders, triggers and the navigation mesh\n"
@@ -97,6 +99,12 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
             if (!v || !ParseNumber(*v, d) || !(d >= 0.25 && d <= 1.0))
                 return fail("--render-scale needs a fraction from 0.25 to 1");
             o.renderScale = static_cast<float>(d);
+        } else if (a == "--pixel-ratio") {
+            const std::string* v = value("--pixel-ratio");
+            double d;
+            if (!v || !ParseNumber(*v, d) || !(d >= 0.5 && d <= 4.0))
+                return fail("--pixel-ratio needs a number from 0.5 to 4");
+            o.maxPixelRatio = static_cast<float>(d);
         } else if (a == "--safe-area") {
             const std::string* v = value("--safe-area");
             std::array<int, 4> in{};

@@ -30,7 +30,9 @@ struct RunOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool vsync = true;                 // --no-vsync: frames as fast as they come
-    float renderScale = 1.0f;          // --render-scale: the 3D view's share of the screen's resolution, 0.25..1
+    float renderScale = 0.0f;          // --render-scale: the 3D view's share of the screen's resolution, 0.25..1;
+                                       // 0: chosen by the platform (the web follows the frame rate), else 1
+    float maxPixelRatio = 2.0f;        // --pixel-ratio (web): device pixels per CSS pixel at most, 0.5..4
     std::array<int, 4> safeInsets{};   // --safe-area: left, top, right, bottom pixels kept clear (a notch)
     bool debugDraw = false;
     bool quiet = false;

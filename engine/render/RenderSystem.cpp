@@ -509,11 +509,9 @@ void RenderSystem::RenderFrame() {
     if (scaled) {
         sceneTarget_.Bind();
         DrawCamera(*screen, sw, sh, true);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.Framebuffer());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width_, height_);
+        drawer_.DrawStretched(sceneTarget_.Color().Id());
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width_, height_);

@@ -168,6 +168,24 @@ out vec4 o_color;
 void main() { o_color = v_color; }
 )";
 
+// A texture stretched over the whole viewport: one triangle that covers it,
+// made from the vertex index alone (no vertex buffer).
+constexpr const char* kStretchVertex = R"(
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kStretchFragment = R"(
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D u_picture;
+void main() { o_color = vec4(texture(u_picture, v_uv).rgb, 1.0); }
+)";
+
 // Generated textures are the same for every engine in the process; tests
 // open many windows and need not make them again.
 const PixelImage& CachedTexture(TextureKind kind) {
@@ -204,7 +222,8 @@ bool SceneDrawer::Init(bool gles, std::string* error) {
     gles_ = gles;
     std::string err;
     if (!depth_.Build(gles, kDepthVertex, kDepthFragment, &err) ||
-        !lines_.Build(gles, kLineVertex, kLineFragment, &err)) {
+        !lines_.Build(gles, kLineVertex, kLineFragment, &err) ||
+        !stretch_.Build(gles, kStretchVertex, kStretchFragment, &err)) {
         if (error) *error = "the scene shaders do not build: " + err;
         Shutdown();
         return false;
@@ -221,6 +240,7 @@ bool SceneDrawer::Init(bool gles, std::string* error) {
             return false;
         }
 
+    glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
     glBindVertexArray(lineVao_);
@@ -242,8 +262,11 @@ void SceneDrawer::Shutdown() {
     current_ = nullptr;
     depth_.Release();
     lines_.Release();
+    stretch_.Release();
     textures_.Release();
     present_.fill(false);
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    emptyVao_ = 0;
     if (lineVao_) glDeleteVertexArrays(1, &lineVao_);
     if (lineVbo_) glDeleteBuffers(1, &lineVbo_);
     lineVao_ = lineVbo_ = 0;
@@ -453,6 +476,24 @@ void SceneDrawer::DrawLines(const std::vector<LineVertex>& lines, const Mat4& vi
     glBindVertexArray(0);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
+}
+
+void SceneDrawer::DrawStretched(unsigned texture) {
+    if (!ready_) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    stretch_.Use();
+    current_ = nullptr;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform1i(stretch_.Uniform("u_picture"), 0);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDepthMask(GL_TRUE);
 }
 
 void SceneDrawer::EndViews() {

@@ -113,6 +113,11 @@ public:
     void DrawHighlight(const DrawCommand& command, Color color, float strength);
     /// Lines over everything drawn so far (no depth test).
     void DrawLines(const std::vector<LineVertex>& lines, const Mat4& viewProjection);
+    /// Stretches a 2D texture over the bound framebuffer's viewport, filtered
+    /// (the 3D view drawn at a lower resolution). A drawn triangle, not
+    /// glBlitFramebuffer: WebGL on a software rasteriser copies a scaled blit
+    /// several times slower.
+    void DrawStretched(unsigned texture);
     /// Leaves GL as the interface expects it: the default framebuffer bound, no
     /// depth test, no culling, no blending, no program or vertex array bound.
     void EndViews();
@@ -134,6 +139,8 @@ private:
     Program* current_ = nullptr;
     GlProgram depth_;
     GlProgram lines_;
+    GlProgram stretch_;
+    unsigned emptyVao_ = 0;
     int linesViewProj_ = -1;
     int depthViewProj_ = -1, depthModel_ = -1;
     GlTexture textures_;

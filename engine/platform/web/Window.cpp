@@ -60,9 +60,6 @@ namespace hh {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-// Device pixels per CSS pixel at most: the interface stays sharp on a phone,
-// and a ratio of 3 costs no more than 2.
-constexpr double kMaxPixelRatio = 2.0;
 
 Key MapKey(std::string_view code) {
     if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z')
@@ -236,7 +233,7 @@ private:
             return;
         }
         ++framesRun_;
-        if (render_) {
+        if (render_ && AutoScale()) {
             float scale = governor_.Frame((now - lastShown_) / 1000.0);
             if (std::abs(scale - render_->RenderScale()) > 0.005f) render_->SetRenderScale(scale);
         }
@@ -253,7 +250,10 @@ private:
         emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
         cssW = std::max(1.0, cssW);
         cssH = std::max(1.0, cssH);
-        const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+        // Device pixels per CSS pixel, at most --pixel-ratio (2): the interface stays sharp on a
+        // phone, and a ratio of 3 costs no more than 2.
+        const double ratio =
+            std::min(emscripten_get_device_pixel_ratio(), static_cast<double>(options_.maxPixelRatio));
         const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
         const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
         // The safe area can change without a resize (a phone turned the other way round).
@@ -269,7 +269,7 @@ private:
             if (render_) {
                 render_->SetScreenSize(w, h);
                 governor_.Reset(w, h);
-                render_->SetRenderScale(governor_.Scale());
+                if (AutoScale()) render_->SetRenderScale(governor_.Scale());
             }
         }
         scale_ = Vec2(static_cast<float>(w / cssW), static_cast<float>(h / cssH));
@@ -291,6 +291,9 @@ private:
                                  std::max(1.0f, static_cast<float>(h) - px[1] - px[3])});
         }
     }
+
+    // --render-scale fixes the scale; without it the governor follows the frame rate.
+    bool AutoScale() const { return options_.renderScale <= 0.0f; }
 
     Vec2 Pixels(double cssX, double cssY) const {
         return Vec2(static_cast<float>(cssX) * scale_.x, static_cast<float>(cssY) * scale_.y);
