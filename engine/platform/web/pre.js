@@ -36,6 +36,9 @@
       refuse(e && e.message ? e.message : String(e));
       return;
     }
+    // Ask the browser not to clear the game's storage when space runs short (granted or not,
+    // silently; an installed app usually is).
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
     addRunDependency('hh-prefs');
     var done = false;
     function finish(err) {
