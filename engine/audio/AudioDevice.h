@@ -14,7 +14,13 @@ class Mixer;
 struct AudioDeviceOptions {
     bool headless = false;    // open nothing at all, touch no SDL
     int sampleRate = 44100;   // Hz asked for; the device may choose another and the mixer follows
+#if defined(__EMSCRIPTEN__)
+    // A browser asks for sound on the page's main thread, between frames: at 20 frames a second
+    // a block of 23 ms would run dry between two of them. 4096 frames is about 93 ms.
+    int bufferFrames = 4096;
+#else
     int bufferFrames = 1024;  // frames per callback asked for (about 23 ms at 44.1 kHz)
+#endif
     std::string deviceName;   // empty: the system's default output
 };
 
