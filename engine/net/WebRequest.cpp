@@ -193,8 +193,8 @@ void Complete(WebTransfer& t, CURLcode result) {
         return;
     }
     std::string text = CurlText(curl_easy_strerror(result));
-    const std::string detail = CurlText(t.errorBuffer);
-    if (!detail.empty() && detail != text) text += " (" + detail + ")";
+    const std::string curlDetail = CurlText(t.errorBuffer);
+    if (!curlDetail.empty() && curlDetail != text) text += " (" + curlDetail + ")";
     const std::string bodyLimit = detail::BodyTooLargeText(t.maxBodyBytes);
     using F = WebRequestFailure;
     switch (result) {
