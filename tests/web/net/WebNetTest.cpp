@@ -283,40 +283,33 @@ std::string Pattern(std::size_t size) {
 // The https server that /jump-https redirects to is the server's own business.
 std::vector<Case> Cases(const std::string& main, const std::string& other, const std::string& closed) {
     const std::string atLimit(64 * 1024, 'a');
-    const WebRequestOptions defaults;
-    const WebRequestOptions onlyAbortEnds{.totalTimeout = 60s, .lowSpeedBytesPerSecond = 0};
     const std::string bodyLimit = "response body over 65536 bytes";
     const std::string redirectRefused = "redirect to a non-https address refused";
+    // Limits, named for what may end a request under them.
+    const WebRequestOptions defaults;
+    const WebRequestOptions onlyAbortEnds{.totalTimeout = 60s, .lowSpeedBytesPerSecond = 0};
+    const WebRequestOptions body1000{.maxBodyBytes = 1000};
+    const WebRequestOptions body32MiB{.maxBodyBytes = 32 << 20};
+    const WebRequestOptions total5s{.totalTimeout = 5s, .lowSpeedBytesPerSecond = 0};
+    const WebRequestOptions total1500ms{.totalTimeout = 1500ms, .lowSpeedBytesPerSecond = 0};
+    const WebRequestOptions total1000ms{.totalTimeout = 1000ms};
+    const WebRequestOptions lowSpeed16{
+        .totalTimeout = 60s, .lowSpeedBytesPerSecond = 16, .lowSpeedWindow = 1s};
+    const WebRequestOptions connect500ms{.connectTimeout = 500ms, .totalTimeout = 60s};
+    // clang-format off
     return {
         {"switch page \"off\"", main + "/off", defaults, F::None, "off", "", 200},
         {"body at the limit", main + "/at-limit", defaults, F::None, atLimit, "", 200},
         {"chunked body at the limit", main + "/at-limit-chunked", defaults, F::None, atLimit, "", 200},
         {"body one byte over, with Content-Length", main + "/one-over", defaults, F::TooLarge, "", bodyLimit},
         {"chunked body one byte over", main + "/one-over-chunked", defaults, F::TooLarge, "", bodyLimit},
-        {"a big body grows the memory while it arrives",
-         main + "/big",
-         {.maxBodyBytes = 32 << 20},
-         F::None,
-         Pattern(20 << 20),
-         "",
-         200},
-        {"a Content-Length over the limit fails before any body",
-         main + "/long-length-then-silence",
-         {.totalTimeout = 5s, .lowSpeedBytesPerSecond = 0},
-         F::TooLarge,
-         "",
-         bodyLimit},
-        {"endless chunked body",
-         main + "/endless-chunked",
-         {.maxBodyBytes = 1000},
-         F::TooLarge,
-         "",
+        {"a big body grows the memory while it arrives", main + "/big", body32MiB, F::None, Pattern(20 << 20),
+         "", 200},
+        {"a Content-Length over the limit fails before any body", main + "/long-length-then-silence", total5s,
+         F::TooLarge, "", bodyLimit},
+        {"endless chunked body", main + "/endless-chunked", body1000, F::TooLarge, "",
          "response body over 1000 bytes"},
-        {"endless body until close",
-         main + "/endless",
-         {.maxBodyBytes = 1000},
-         F::TooLarge,
-         "",
+        {"endless body until close", main + "/endless", body1000, F::TooLarge, "",
          "response body over 1000 bytes"},
         {"server error keeps status and body", main + "/broken", defaults, F::HttpStatus, "database down",
          "server answered HTTP 500", 500},
@@ -325,32 +318,13 @@ std::vector<Case> Cases(const std::string& main, const std::string& other, const
         {"redirect from loopback to loopback http", main + "/jump-loopback", defaults, F::Redirect, "",
          redirectRefused},
         {"redirect to https is followed", main + "/jump-https", defaults, F::None, "off", "", 200},
-        {"trickle ends at the total time-out",
-         main + "/trickle",
-         {.totalTimeout = 1500ms, .lowSpeedBytesPerSecond = 0},
-         F::Timeout,
-         "",
+        {"trickle ends at the total time-out", main + "/trickle", total1500ms, F::Timeout, "",
          "total time-out"},
-        {"trickle is cut by the low-speed rule",
-         main + "/trickle",
-         {.totalTimeout = 60s, .lowSpeedBytesPerSecond = 16, .lowSpeedWindow = 1s},
-         F::Timeout,
-         "",
-         "too slow"},
-        {"silent server ends at the total time-out",
-         main + "/silent",
-         {.totalTimeout = 1000ms},
-         F::Timeout,
-         "",
-         "total time-out",
-         0},
-        {"silent server ends at the connect time-out",
-         main + "/silent",
-         {.connectTimeout = 500ms, .totalTimeout = 60s},
-         F::Timeout,
-         "",
-         "connect time-out",
-         0},
+        {"trickle is cut by the low-speed rule", main + "/trickle", lowSpeed16, F::Timeout, "", "too slow"},
+        {"silent server ends at the total time-out", main + "/silent", total1000ms, F::Timeout, "",
+         "total time-out", 0},
+        {"silent server ends at the connect time-out", main + "/silent", connect500ms, F::Timeout, "",
+         "connect time-out", 0},
         {"other origin without Access-Control-Allow-Origin", other + "/off", defaults, F::Connect, "",
          "Access-Control-Allow-Origin", 0},
         {"other origin with Access-Control-Allow-Origin", other + "/off-cors", defaults, F::None, "off", "",
@@ -366,6 +340,7 @@ std::vector<Case> Cases(const std::string& main, const std::string& other, const
         {"abort after the end changes nothing", main + "/off", defaults, F::None, "off", "", 200,
          Action::AbortWhenDone},
     };
+    // clang-format on
 }
 
 Run* gRun = nullptr;
