@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <new>
 #include <string>
@@ -14,12 +13,13 @@
 #include <vector>
 
 #include "engine/core/BuildInfo.h"
+#include "engine/net/WebRequestRules.h"
 
 namespace hh {
 
 namespace detail {
 
-struct WebTransfer {
+struct WebTransfer : WebResult {
     WebTransfer() = default;
     WebTransfer(const WebTransfer&) = delete;
     WebTransfer& operator=(const WebTransfer&) = delete;
@@ -43,13 +43,11 @@ struct WebTransfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     std::atomic<bool> abortRequested{false};
-    // Release-stored after the result below is written; readers acquire-load it first.
-    std::atomic<bool> done{false};
-    WebRequestFailure failure = WebRequestFailure::None;
-    std::string error;
-    long status = 0;
-    std::string body;
 };
+
+const WebResult& ResultOf(const WebTransfer& transfer) {
+    return transfer;
+}
 
 /// Runs every request on one thread through a curl multi handle. A shared thread, rather than
 /// one per request, lets Abort() and shutdown wake it at once (curl_multi_wakeup) instead of
@@ -100,48 +98,16 @@ bool GlobalInit() {
     return ok;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-// Curl's URL parser has already normalised IPv4 hosts to dotted quads ("127.1" and
-// "0x7f000001" read "127.0.0.1") and IPv6 hosts to their short form in brackets.
-bool IsLoopbackHost(std::string_view host) {
-    if (EqualsNoCase(host, "localhost") || host == "[::1]") return true;
-    int parts = 0;
-    int first = -1;
-    std::size_t i = 0;
-    while (i <= host.size()) {
-        std::size_t end = host.find('.', i);
-        if (end == std::string_view::npos) end = host.size();
-        std::string_view part = host.substr(i, end - i);
-        if (part.empty() || part.size() > 3) return false;
-        int value = 0;
-        for (char c : part) {
-            if (c < '0' || c > '9') return false;
-            value = value * 10 + (c - '0');
-        }
-        if (value > 255) return false;
-        if (parts == 0) first = value;
-        ++parts;
-        i = end + 1;
-    }
-    return parts == 4 && first == 127;
-}
-
 std::string CurlText(const char* text) {
     std::string out = text ? text : "";
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }
 
-// Parses and checks an address. On success returns "" and, if `out` is given, hands over the
-// parsed handle (so the transfer fetches exactly what was checked) and whether it is plain http.
-std::string ParseUrl(std::string_view url, CURLU** out, bool* plainHttp) {
-    if (url.find('\0') != std::string_view::npos) return "malformed address: contains a NUL byte";
+// Parses an address with curl's own parser. On success returns "" and, if `out` is given, hands
+// over the parsed handle, so the transfer fetches exactly the address that the rules judged.
+std::string ParseWithCurl(std::string_view url, detail::UrlParts& parts, CURLU** out) {
+    if (url.find('\0') != std::string_view::npos) return detail::kNulInAddressText;
     CURLU* handle = curl_url();
     if (!handle) return "out of memory parsing the address";
     std::string why;
@@ -150,19 +116,10 @@ std::string ParseUrl(std::string_view url, CURLU** out, bool* plainHttp) {
     char* host = nullptr;
     if (CURLUcode rc = curl_url_set(handle, CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK) {
         why = "malformed address: " + CurlText(curl_url_strerror(rc));
-    } else if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
-        why = "malformed address: no protocol";
-    } else if (curl_url_get(handle, CURLUPART_HOST, &host, 0) != CURLUE_OK || !host || !*host) {
-        why = "malformed address: no host";
-    } else if (std::string_view(scheme) == "https") {
-        if (plainHttp) *plainHttp = false;
-    } else if (std::string_view(scheme) == "http") {
-        if (!IsLoopbackHost(host)) {
-            why = "plain http refused for host \"" + std::string(host) + "\": only https is fetched";
-        }
-        if (plainHttp) *plainHttp = true;
     } else {
-        why = "protocol \"" + std::string(scheme) + "\" refused: only https is fetched";
+        // A missing part leaves its field empty, which the rules refuse with their own words.
+        if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme) parts.scheme = scheme;
+        if (curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) parts.host = host;
     }
     curl_free(scheme);
     curl_free(host);
@@ -215,12 +172,7 @@ void Publish(WebTransfer& t, WebRequestFailure failure, std::string error) {
         curl_url_cleanup(t.address);
         t.address = nullptr;
     }
-    t.failure = failure;
-    t.error = std::move(error);
-    if (failure != WebRequestFailure::None && failure != WebRequestFailure::HttpStatus) {
-        std::string().swap(t.body);
-    }
-    t.done.store(true, std::memory_order_release);
+    detail::Finish(t, failure, std::move(error));
 }
 
 // Turns curl's verdict into ours; called on the worker with the easy handle still alive.
@@ -236,14 +188,14 @@ void Complete(WebTransfer& t, CURLcode result) {
         if (status >= 200 && status <= 299) {
             Publish(t, WebRequestFailure::None, "");
         } else {
-            Publish(t, WebRequestFailure::HttpStatus, "server answered HTTP " + std::to_string(status));
+            Publish(t, WebRequestFailure::HttpStatus, detail::StatusText(status));
         }
         return;
     }
     std::string text = CurlText(curl_easy_strerror(result));
-    const std::string detail = CurlText(t.errorBuffer);
-    if (!detail.empty() && detail != text) text += " (" + detail + ")";
-    const std::string bodyLimit = "response body over " + std::to_string(t.maxBodyBytes) + " bytes";
+    const std::string curlDetail = CurlText(t.errorBuffer);
+    if (!curlDetail.empty() && curlDetail != text) text += " (" + curlDetail + ")";
+    const std::string bodyLimit = detail::BodyTooLargeText(t.maxBodyBytes);
     using F = WebRequestFailure;
     switch (result) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -279,7 +231,7 @@ void Complete(WebTransfer& t, CURLcode result) {
             // The first address was checked before starting, so a 3xx here means curl refused
             // where it was sent (CURLOPT_REDIR_PROTOCOLS_STR).
             if (status >= 300 && status <= 399) {
-                return Publish(t, F::Redirect, "redirect to a non-https address refused");
+                return Publish(t, F::Redirect, detail::kRedirectRefusedText);
             }
             return Publish(t, F::Transfer, text);
         default:
@@ -377,7 +329,7 @@ void WebWorker::Run() {
             auto& t = **it;
             if (stop || t.abortRequested.load(std::memory_order_relaxed)) {
                 curl_multi_remove_handle(multi, t.easy);
-                Publish(t, WebRequestFailure::Aborted, stop ? "network shut down" : "request aborted");
+                Publish(t, WebRequestFailure::Aborted, stop ? "network shut down" : detail::kAbortedText);
                 it = active.erase(it);
             } else {
                 ++it;
@@ -408,9 +360,13 @@ WebRequest::~WebRequest() {
     Abort();
 }
 
-std::string WebRequest::CheckUrl(std::string_view url) {
-    return ParseUrl(url, nullptr, nullptr);
+namespace detail {
+
+std::string ParseUrl(std::string_view url, UrlParts& parts) {
+    return ParseWithCurl(url, parts, nullptr);
 }
+
+}  // namespace detail
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, const WebRequestOptions& options) {
     auto transfer = std::make_shared<WebTransfer>();
@@ -419,10 +375,11 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, const WebRequestOpt
         return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), transfer, nullptr));
     };
     if (!GlobalInit()) return refuse(WebRequestFailure::Transfer, "libcurl failed to initialise");
-    bool plainHttp = false;
-    if (std::string why = ParseUrl(url, &transfer->address, &plainHttp); !why.empty()) {
-        return refuse(WebRequestFailure::BadAddress, std::move(why));
-    }
+    detail::UrlParts parts;
+    std::string why = ParseWithCurl(url, parts, &transfer->address);
+    if (why.empty()) why = detail::CheckUrlParts(parts);
+    if (!why.empty()) return refuse(WebRequestFailure::BadAddress, std::move(why));
+    const bool plainHttp = parts.scheme == "http";
     transfer->easy = curl_easy_init();
     if (!transfer->easy) return refuse(WebRequestFailure::Transfer, "libcurl could not make a handle");
 
@@ -475,128 +432,10 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, const WebRequestOpt
         new WebRequest(std::move(url), std::move(transfer), std::move(worker)));
 }
 
-bool WebRequest::IsDone() const {
-    return transfer->done.load(std::memory_order_acquire);
-}
-
-bool WebRequest::Succeeded() const {
-    return IsDone() && transfer->failure == WebRequestFailure::None;
-}
-
-WebRequestFailure WebRequest::Failure() const {
-    return IsDone() ? transfer->failure : WebRequestFailure::None;
-}
-
-std::string_view WebRequest::Error() const {
-    return IsDone() ? std::string_view(transfer->error) : "";
-}
-
-long WebRequest::HttpStatus() const {
-    return IsDone() ? transfer->status : 0;
-}
-
-const std::string& WebRequest::Body() const {
-    static const std::string empty;
-    return IsDone() ? transfer->body : empty;
-}
-
 void WebRequest::Abort() {
     if (!worker || IsDone()) return;
     transfer->abortRequested.store(true, std::memory_order_relaxed);
     worker->Wake();
-}
-
-namespace {
-
-// Length of the well-formed UTF-8 sequence at the start of `s` and its code point, or 0.
-// Overlong forms, surrogates and values past U+10FFFF are not well formed.
-std::size_t DecodeUtf8(std::string_view s, std::uint32_t& cp) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) lo = 0xA0;
-        if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        cp = lead & 0x07;
-        if (lead == 0xF0) lo = 0x90;
-        if (lead == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() < len) return 0;
-    for (std::size_t i = 1; i < len; ++i) {
-        const unsigned char c = byte(i);
-        if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    return len;
-}
-
-// Code points a terminal or log viewer may act on: C1 controls (U+009B starts an escape
-// sequence on some terminals), line and paragraph separators, text-direction overrides.
-bool IsUnsafeCodePoint(std::uint32_t cp) {
-    return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
-}
-
-}  // namespace
-
-std::string LogSafe(std::string_view body, std::size_t maxChars) {
-    std::string out;
-    out.reserve(std::min(body.size(), maxChars) + 16);
-    char hex[12];
-    std::size_t i = 0;
-    for (std::size_t chars = 0; i < body.size() && chars < maxChars; ++chars) {
-        const unsigned char c = static_cast<unsigned char>(body[i]);
-        if (c < 0x80) {
-            ++i;
-            switch (c) {
-                case '\n':
-                    out += "\\n";
-                    break;
-                case '\r':
-                    out += "\\r";
-                    break;
-                case '\t':
-                    out += "\\t";
-                    break;
-                case '\\':
-                    out += "\\\\";
-                    break;
-                default:
-                    if (c < 0x20 || c == 0x7F) {
-                        std::snprintf(hex, sizeof hex, "\\x%02x", c);
-                        out += hex;
-                    } else {
-                        out += static_cast<char>(c);
-                    }
-            }
-            continue;
-        }
-        std::uint32_t cp = 0;
-        const std::size_t len = DecodeUtf8(body.substr(i), cp);
-        if (len == 0) {
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-            ++i;
-        } else if (IsUnsafeCodePoint(cp)) {
-            std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(cp));
-            out += hex;
-            i += len;
-        } else {
-            out.append(body.substr(i, len));
-            i += len;
-        }
-    }
-    if (i < body.size()) out += "...(+" + std::to_string(body.size() - i) + " bytes)";
-    return out;
 }
 
 }  // namespace hh
