@@ -46,10 +46,10 @@ add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 # libc++ 13 has coroutines under std::experimental only (engine/core/Sequence.h maps them), and
 # clang 14 warns at every co_await that it will stop accepting that.
-add_compile_options(-Wno-deprecated-experimental-coroutine)
+list(APPEND HH_WARNINGS -Wno-deprecated-experimental-coroutine)
 # clang 14 takes a coroutine's endless loop (a sequence that runs until its owner
 # goes) for endless recursion; the desktop's g++ still checks real recursion.
-add_compile_options(-Wno-infinite-recursion)
+list(APPEND HH_WARNINGS -Wno-infinite-recursion)
 
 
 # The page around the game: built into <build>/site with the game's files, the

@@ -6,9 +6,6 @@
 //
 // Prints "ok <case>" or "FAIL <case>: <what>" for each case, then sets Module.netTestResult
 // to {passed, failed}; run.mjs adds what only the servers saw (hang-ups, the new tab).
-//
-// The desktop test build globs every .cpp under tests/, so the program is the browser's only.
-#ifdef __EMSCRIPTEN__
 
 #include <emscripten/emscripten.h>
 
@@ -373,4 +370,3 @@ int main(int argc, char** argv) {
     return 0;
 }
 
-#endif  // __EMSCRIPTEN__
