@@ -44,13 +44,19 @@ async function fetchChecked(file) {
 self.addEventListener('install', event => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    await Promise.all(BUILD.files.map(async file => {
-      const response = await fetchChecked(file);
-      // The folder's own address answers with the page, whatever the host
-      // serves there.
-      if (file.url === 'index.html') await cache.put('./', response.clone());
-      await cache.put(file.url, response);
-    }));
+    try {
+      await Promise.all(BUILD.files.map(async file => {
+        const response = await fetchChecked(file);
+        // The folder's own address answers with the page, whatever the host
+        // serves there.
+        if (file.url === 'index.html') await cache.put('./', response.clone());
+        await cache.put(file.url, response);
+      }));
+    } catch (error) {
+      // The build in use stays; the next visit tries again from scratch.
+      await caches.delete(CACHE);
+      throw error;
+    }
     await self.skipWaiting();
   })());
 });
