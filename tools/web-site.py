@@ -20,6 +20,7 @@ or the page names a file the site lacks.
 
 import argparse
 import base64
+import concurrent.futures
 import hashlib
 import html.parser
 import json
@@ -100,11 +101,21 @@ def png_comment(path):
     return None
 
 
+def draw_icon(name, stamp):
+    pixels, zoom, rounded = web_icons.ICONS[name]
+    return web_icons.png(web_icons.draw(pixels, zoom, rounded), stamp)
+
+
 def draw_icons(site):
-    for name, (pixels, zoom, rounded) in web_icons.ICONS.items():
-        path, stamp = site / name, icon_stamp(name)
-        if png_comment(path) != stamp:
-            write_if_changed(path, web_icons.png(web_icons.draw(pixels, zoom, rounded), stamp))
+    stale = [(name, icon_stamp(name)) for name in web_icons.ICONS if png_comment(site / name) != icon_stamp(name)]
+    if len(stale) > 1:
+        # A fresh build folder: draw them side by side (a second of work each for the large ones).
+        with concurrent.futures.ProcessPoolExecutor(len(stale)) as pool:
+            drawn = list(pool.map(draw_icon, *zip(*stale)))
+    else:
+        drawn = [draw_icon(name, stamp) for name, stamp in stale]
+    for (name, _), data in zip(stale, drawn):
+        write_if_changed(site / name, data)
 
 
 class References(html.parser.HTMLParser):
