@@ -5,9 +5,9 @@
 
 Sends the headers a static host must send for the game: WebAssembly as
 application/wasm (browsers refuse to stream-compile it otherwise), the manifest
-as application/manifest+json, and the page, the service worker and the
-manifest with "Cache-Control: no-cache" so a new build is picked up. Nothing
-else: no cross-origin isolation is needed.
+as application/manifest+json, and "Cache-Control: no-cache" on every file: the
+files keep their names from build to build, so a new build is picked up whole.
+Nothing else: no cross-origin isolation is needed.
 """
 import argparse
 import functools
@@ -27,16 +27,13 @@ TYPES = {
     ".svg": "image/svg+xml",
     ".css": "text/css",
 }
-NO_CACHE = {"", "index.html", "sw.js", "manifest.webmanifest"}
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
 
     def end_headers(self):
-        name = self.path.split("?", 1)[0].rsplit("/", 1)[-1]
-        if name in NO_CACHE:
-            self.send_header("Cache-Control", "no-cache")
+        self.send_header("Cache-Control", "no-cache")
         super().end_headers()
 
     def log_message(self, fmt, *args):
