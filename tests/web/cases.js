@@ -70,21 +70,24 @@ async function switchPageAsked(s) {
 
 // ---- touch in the level ----
 
-// What each gesture does: a finger on the movement joystick pushed up, a swipe
-// across the look area (+1 to the right, -1 to the left), or both at once.
+// What each gesture does: a finger on the movement joystick pushed up (walk
+// +1) or down (-1), a swipe across the look area (+1 to the right, -1 to the
+// left), or both at once. The last walks him back towards where the first
+// began, so the cases keep to the middle of the room he wakes in.
 const GESTURES = [
-  { name: 'a finger held on the joystick walks him forward', walk: true, swipe: 0 },
-  { name: 'a swipe to the right on the look area turns him right', walk: false, swipe: +1 },
-  { name: 'a swipe to the left on the look area turns him left', walk: false, swipe: -1 },
-  { name: 'two fingers at once: the held joystick walks him while a swipe turns him', walk: true, swipe: +1 },
+  { name: 'a finger held up on the joystick walks him forward', walk: +1, swipe: 0 },
+  { name: 'a swipe to the right on the look area turns him right', walk: 0, swipe: +1 },
+  { name: 'a swipe to the left on the look area turns him left', walk: 0, swipe: -1 },
+  { name: 'two fingers at once: the joystick held down walks him back while a swipe to the left turns him', walk: -1, swipe: -1 },
 ];
 
-const WALK_METRES = 0.4; // a lone joystick finger stays down until he has gone this far
+const WALK_METRES = 0.4; // the joystick finger stays down until he has gone this far...
+const HOLD_FRAMES = 2; // ...and for at least this many frames
 const MIN_WALK = 0.25;
 const MIN_TURN = 10; // degrees
 const STILL = 0.15; // metres: a swipe alone must not move him more than this
-const SWIPE_STEPS = 4; // touch moves, one a frame (he walks at full speed meanwhile when both fingers are down)
-const SWIPE_STEP = 36; // CSS pixels each
+const SWIPE_STEPS = 3; // touch moves, one a frame
+const SWIPE_STEP = 48; // CSS pixels each
 
 async function gesture(s, row) {
   await s.toLevel1();
@@ -92,35 +95,42 @@ async function gesture(s, row) {
   const player = await g.playerPath();
   const start = await g.pose(player);
   const JOY = 1, LOOK = 2;
-  let joyAt = null, lookAt = null, joyUp = null;
+  let joyAt = null, joyCentre = null, lookAt = null;
   if (row.walk) {
     const joy = await g.box(LEVEL_PATHS.joystick);
-    joyAt = [joy.cx, joy.cy];
-    joyUp = [joy.cx, joy.cy - joy.h * 0.4]; // pushed most of the way up
+    joyCentre = [joy.cx, joy.cy];
+    joyAt = [joy.cx, joy.cy - row.walk * joy.h * 0.4]; // most of the way up (or down)
+    await g.fingerDown(JOY, ...joyCentre);
   }
   if (row.swipe) {
     const look = await g.box(LEVEL_PATHS.look);
     lookAt = [look.x + look.w * 0.45, look.y + look.h * 0.45];
+    await g.fingerDown(LOOK, ...lookAt);
   }
+  const frameCount = () => s.page.evaluate(() => window.__hhFrames);
+  const trail = [start]; // his pose after each touch move
   try {
-    // Each finger goes down in a touchStart of its own; every touchMove carries all the fingers down.
-    if (lookAt) await g.fingerDown(LOOK, ...lookAt);
-    if (joyAt) await g.fingerDown(JOY, ...joyAt);
+    // Each finger went down in a touchStart of its own; every touchMove carries all the fingers down.
+    // With both, the first move only swipes (the joystick finger rests at its centre), the
+    // others push the joystick too: he walks as little as can be, with the room's walls near.
     await g.frames(1);
-    if (row.swipe) {
-      for (let i = 0; i < SWIPE_STEPS; i++) {
+    let held = null;
+    for (let i = 0; i < (row.swipe ? SWIPE_STEPS : 1); i++) {
+      const moves = {};
+      if (joyAt) moves[JOY] = lookAt && i === 0 ? joyCentre : joyAt;
+      if (lookAt) {
         lookAt[0] += row.swipe * SWIPE_STEP;
-        const moves = { [LOOK]: lookAt };
-        if (joyAt) moves[JOY] = joyUp;
-        await g.fingersMove(moves);
-        await g.frames(1);
+        moves[LOOK] = lookAt;
       }
-    } else {
-      await g.fingersMove({ [JOY]: joyUp });
+      await g.fingersMove(moves);
+      if (held === null && moves[JOY] === joyAt) held = await frameCount();
+      trail.push(await g.poseAfterFrame(player));
+    }
+    if (row.walk) {
       await waitFor(`the player walked ${WALK_METRES} m with the joystick held`, async () => {
-        await g.frames(1);
-        const p = await g.pose(player);
-        return Math.hypot(p.x - start.x, p.z - start.z) >= WALK_METRES;
+        const p = await g.poseAfterFrame(player);
+        trail.push(p);
+        return Math.hypot(p.x - start.x, p.z - start.z) >= WALK_METRES && (await frameCount()) - held >= HOLD_FRAMES;
       }, { timeout: s.limit(10000), every: 0 }).catch(() => {});
     }
   } finally {
@@ -133,13 +143,18 @@ async function gesture(s, row) {
   const turn = yawDelta(start.yaw, end.yaw);
   const what = `moved ${round(dist)} m, turned ${round(turn, 1)}°`;
   if (row.walk) {
-    if (dist < MIN_WALK) fail(`the joystick was held up but he ${what} (at least ${MIN_WALK} m wanted)`);
-    // Along where he faced: the way he went lies between his yaw at the start and at the end.
-    const went = (Math.atan2(dx, dz) * 180) / Math.PI;
-    const off = yawDelta(start.yaw, went);
-    const lo = Math.min(0, turn) - 20, hi = Math.max(0, turn) + 20;
-    if (off < lo || off > hi)
-      fail(`he ${what} towards yaw ${round(went, 1)}°, not the way he faced (yaw ${round(start.yaw, 1)}° to ${round(end.yaw, 1)}°, 20° slack)`);
+    const way = row.walk > 0 ? 'forward' : 'back';
+    if (dist < MIN_WALK) fail(`the joystick was held ${row.walk > 0 ? 'up' : 'down'} but he ${what} (at least ${MIN_WALK} m wanted)`);
+    // Along where he faced (or turned his back): judged on his first step, before any wall
+    // could turn him aside, with the turn of that step as slack besides 25°.
+    const i = trail.findIndex((p, k) => k > 0 && Math.hypot(p.x - trail[k - 1].x, p.z - trail[k - 1].z) > 0.05);
+    const [a, b] = i > 0 ? [trail[i - 1], trail[i]] : [start, end];
+    const went = (Math.atan2(b.x - a.x, b.z - a.z) * 180) / Math.PI;
+    const stepTurn = yawDelta(a.yaw, b.yaw);
+    const off = yawDelta(a.yaw + (row.walk > 0 ? 0 : 180), went);
+    if (off < Math.min(0, stepTurn) - 25 || off > Math.max(0, stepTurn) + 25)
+      fail(`walking ${way} his first step went towards yaw ${round(went, 1)}°, ${round(off, 1)}° off ${way} ` +
+        `(he faced yaw ${round(a.yaw, 1)}° to ${round(b.yaw, 1)}°); in all he ${what}`);
   } else if (dist > STILL) {
     fail(`a swipe alone moved him ${round(dist)} m`);
   }
@@ -148,6 +163,16 @@ async function gesture(s, row) {
       fail(`a swipe to the ${row.swipe > 0 ? 'right' : 'left'}: he ${what}; wanted ${row.swipe > 0 ? '+' : '-'}${MIN_TURN}° or more (yaw grows turning right)`);
   } else if (Math.abs(turn) > 2) {
     fail(`the joystick alone turned him ${round(turn, 1)}°`);
+  }
+  if (row.walk && row.swipe) {
+    // Both fingers counted at the same time: some frame both moved and turned him.
+    const both = trail.slice(1).some((p, i) =>
+      Math.hypot(p.x - trail[i].x, p.z - trail[i].z) > 0.01 && Math.abs(yawDelta(trail[i].yaw, p.yaw)) > 0.5);
+    if (!both) {
+      const steps = trail.slice(1).map((p, i) =>
+        `${round(Math.hypot(p.x - trail[i].x, p.z - trail[i].z))} m/${round(yawDelta(trail[i].yaw, p.yaw), 1)}°`);
+      fail(`he walked and turned, but never in the same frame (per touch move: ${steps.join(', ')})`);
+    }
   }
   return what;
 }

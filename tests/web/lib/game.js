@@ -123,6 +123,19 @@ class Game {
     return { x: pos[0], y: pos[1], z: pos[2], yaw: rot[1] };
   }
 
+  /** As pose, read after the page's next animation frame, in one round trip. */
+  async poseAfterFrame(player) {
+    const [pos, rot] = await this.page.evaluate(async (p) => {
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      const a = window.hollowhouse.automation;
+      const replies = [a({ op: 'get', path: p, field: 'position' }), a({ op: 'get', path: p, field: 'rotation' })];
+      const bad = replies.find((r) => !r.ok);
+      if (bad) throw new Error(`reading "${p}": ${bad.error}`);
+      return replies.map((r) => r.value);
+    }, player);
+    return { x: pos[0], y: pos[1], z: pos[2], yaw: rot[1] };
+  }
+
   // ---- fingers that stay down (CDP) ----
 
   async touchSession() {
