@@ -203,7 +203,7 @@ async function timeScale(g) {
 }
 
 async function pauseWindow(s, w) {
-  await s.toLevel1();
+  await s.toLevel1({ controls: false });
   const g = s.game;
   if (await g.shown(w.window)) fail(`${w.window} is shown before its button was tapped`);
   await g.tap(w.button);
@@ -223,7 +223,7 @@ async function pauseWindow(s, w) {
 const SLIDER = 'Canvas/OptionsWindow/SensitivitySlider';
 
 async function sensitivityDrag(s) {
-  await s.toLevel1();
+  await s.toLevel1({ controls: false });
   const g = s.game;
   await g.tap('Canvas/OptionsButton');
   await g.waitShown('Canvas/OptionsWindow', true, s.limit(10000));
@@ -238,13 +238,15 @@ async function sensitivityDrag(s) {
   try {
     await g.fingerDown(FINGER, ...at);
     await g.frames(1);
-    const steps = 8;
+    // A few moves along the bar; each is delivered with a frame of the game's (its touch
+    // listeners are not passive), so the slider follows the finger frame by frame.
+    const steps = 5;
     const from = at[0];
     for (let i = 1; i <= steps; i++) {
       at[0] = from + ((tx - from) * i) / steps;
       await g.fingersMove({ [FINGER]: at });
-      await g.frames(1);
     }
+    await g.frames(1);
   } finally {
     await g.fingersUp();
   }
@@ -304,7 +306,7 @@ function prefLine(text, key) {
 const COMPLETED = 3; // levels 2 to 4 open, 5 stays shut
 
 async function keptOverReload(s) {
-  await s.toLevel1();
+  if (!s.page || !(await s.game.scene().catch(() => ''))) await s.toMainMenu();
   const g = s.game;
   let sensitivity = s.sensitivity;
   if (sensitivity === undefined) {
@@ -365,12 +367,14 @@ async function offlineStart(s) {
   }
   s.server.setCut(true);
   await s.context.setOffline(true);
+  s.networkCut = true;
   try {
     await s.load({ reload: true });
     await s.game.waitScene('MainMenu', s.limit(60000));
   } catch (e) {
     fail(`${why ? why + '; ' : ''}with the network cut the reload did not reach the main menu: ${e.message.split('\n')[0]}`);
   } finally {
+    s.networkCut = false;
     await s.context.setOffline(false);
     s.server.setCut(false);
   }
@@ -396,11 +400,15 @@ async function drawnScreenshot(s, what) {
 function consoleClean(s, results) {
   const offline = results.find((r) => r.name.startsWith('offline'));
   const skip = offline && !offline.ok ? offline.name : null;
-  const counted = s.console.filter((e) => e.during !== skip && !/net::ERR_ABORTED/.test(e.text));
-  const left = s.console.length - counted.length;
+  // With the network cut the switch page cannot answer: that failed request is the one expected.
+  const switchUrl = s.gameArguments[s.gameArguments.indexOf('--switch-url') + 1];
+  const expected = (e) => e.cut && e.where === switchUrl;
+  const counted = s.console.filter((e) => e.during !== skip && !/net::ERR_ABORTED/.test(e.text) && !expected(e));
+  const left = s.console.filter((e) => e.during === skip).length;
   const errors = counted.filter((e) => !e.quiet);
   const requests = counted.filter((e) => e.quiet);
   const tail = left ? ` (${left} during the failed offline case not counted)` : '';
+  if (s.gameErr.size) s.note(`the game's standard error said: ${[...s.gameErr].slice(0, 10).join(' | ')}`);
   if (errors.length || requests.length) {
     const seen = new Map(); // line -> times
     for (const e of [...errors, ...requests]) {

@@ -39,6 +39,8 @@ class Session {
     this.during = '';
     this.notes = [];
     this.recent = []; // the page's last console lines, of any kind, for a failure's reason
+    this.gameErr = new Set(); // the game's standard error lines over the run
+    this.networkCut = false; // set while a case has the network cut
     this.levelFailure = null;
     this.controlsSettled = false;
     this.screenshots = new Map(); // what it shows -> file
@@ -62,20 +64,22 @@ class Session {
     page.on('console', (m) => {
       this.recent.push(`${m.type()}: ${m.text()}`);
       if (this.recent.length > 8) this.recent.shift();
+      // The game's standard error comes as log lines marked "[err]": kept to be shown, not counted.
+      if (m.type() === 'log' && m.text().startsWith('[err] ')) this.gameErr.add(m.text().slice(6));
       if (m.type() !== 'error') return;
       const loc = m.location();
-      this.console.push({ kind: 'console error', text: m.text(), where: loc && loc.url ? loc.url : '', during: this.during });
+      this.console.push({ kind: 'console error', text: m.text(), where: loc && loc.url ? loc.url : '', during: this.during, cut: this.networkCut });
     });
     page.on('pageerror', (e) => {
-      this.console.push({ kind: 'page error', text: String(e && e.message ? e.message : e), where: '', during: this.during });
+      this.console.push({ kind: 'page error', text: String(e && e.message ? e.message : e), where: '', during: this.during, cut: this.networkCut });
     });
     page.on('response', (r) => {
       if (r.status() >= 400)
-        this.console.push({ kind: `HTTP ${r.status()}`, text: r.url(), where: r.url(), during: this.during, quiet: true });
+        this.console.push({ kind: `HTTP ${r.status()}`, text: r.url(), where: r.url(), during: this.during, cut: this.networkCut, quiet: true });
     });
     page.on('requestfailed', (r) => {
       const f = r.failure();
-      this.console.push({ kind: 'failed request', text: `${r.url()} (${f ? f.errorText : 'failed'})`, where: r.url(), during: this.during, quiet: true });
+      this.console.push({ kind: 'failed request', text: `${r.url()} (${f ? f.errorText : 'failed'})`, where: r.url(), during: this.during, cut: this.networkCut, quiet: true });
     });
   }
 
@@ -144,13 +148,16 @@ class Session {
     return true;
   }
 
-  /** Level 1 by touch from the main menu, unless the page is in it already; its controls shown. */
-  async toLevel1() {
+  /**
+   * Level 1 by touch from the main menu, unless the page is in it already; with `controls`, its
+   * on-screen controls shown for good too (see settleLevel).
+   */
+  async toLevel1({ controls = true } = {}) {
     if (this.levelFailure) throw new Error(`needs level 1, which could not be reached: ${this.levelFailure}`);
     try {
       if ((await this.game?.scene().catch(() => '')) === '1' && !(await this.game.shown(LEVEL_PATHS.gameOver))) {
         await this.dismissTestAd();
-        if (!this.controlsSettled) await this.settleLevel();
+        if (controls && !this.controlsSettled) await this.settleLevel();
         return;
       }
       await this.toMainMenu();
