@@ -67,15 +67,29 @@ async function openPage(browser, server, { deviceScaleFactor = 3, completed = nu
 
 async function transferSizes(site, requests, routes) {
   const files = {};
+  let served = 0, notModified = 0;
   for (const r of requests) {
-    if (r.status !== 200 || routes.includes(r.path)) continue;
+    if (routes.includes(r.path)) continue;
+    served += r.bytes;
+    if (r.status === 304) notModified++;
+    if (r.status !== 200) continue;
     const name = r.path === '/' ? 'index.html' : r.path.replace(/^\//, '');
     if (files[name]) continue;
     const body = fs.readFileSync(path.join(site, name));
     files[name] = { raw: body.length, gzip: zlib.gzipSync(body, { level: 9 }).length };
   }
   const sum = (k) => Object.values(files).reduce((t, f) => t + f[k], 0);
-  return { files: Object.keys(files).length, raw: sum('raw'), gzip: sum('gzip'), byFile: files };
+  return {
+    files: Object.keys(files).length,
+    raw: sum('raw'),
+    gzip: sum('gzip'),
+    // What the server really sent for that load (bodies, uncompressed): a file fetched twice
+    // counts twice; an answer of 304 (not modified) sends none.
+    requests: requests.length,
+    servedBytes: served,
+    notModified,
+    byFile: files,
+  };
 }
 
 async function startupTimes(browser, server, loads) {
@@ -90,8 +104,13 @@ async function startupTimes(browser, server, loads) {
     first.push(firstScene[1]);
     menu.push(t.MainMenu);
     log(`load ${i + 1}: first frame (${firstScene[0]}) ${Math.round(firstScene[1])} ms, main menu ${Math.round(t.MainMenu)} ms`);
-    // What a fresh load fetched: a moment more for anything the page asks for after the menu shows.
+    // What a fresh load fetched: up to the main menu, and what the page's service worker (if
+    // any) fetches for its cache meanwhile or just after.
     if (!transfer) {
+      await page.evaluate((ms) => Promise.race([
+        'serviceWorker' in navigator ? navigator.serviceWorker.ready : Promise.resolve(),
+        new Promise((r) => setTimeout(r, ms)),
+      ]), 15000).catch(() => {});
       await new Promise((r) => setTimeout(r, 1500));
       transfer = server.requests.slice(before);
     }

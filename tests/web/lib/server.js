@@ -29,7 +29,8 @@ const NO_CACHE = new Set(['index.html', 'sw.js', 'manifest.webmanifest']);
  * Serves `site`. `routes` maps an address path ("/switch.txt") to
  * { status, type, body, headers } answered instead of a file.
  * Resolves to { origin, port, requests, setCut(bool), close() }; `requests`
- * holds { method, path, status, bytes } in the order they were answered;
+ * holds { method, path, status, bytes } in the order they were answered
+ * (bytes: of the body sent);
  * while cut, every connection is dropped unanswered (the network is down).
  */
 function serveSite(site, routes = {}) {
@@ -54,8 +55,8 @@ function serveSite(site, routes = {}) {
     const answer = (status, headers, body) => {
       record.status = status;
       record.bytes = body ? body.length : 0;
-      res.writeHead(status, { 'Content-Length': record.bytes, ...headers });
-      res.end(req.method === 'HEAD' ? undefined : body);
+      res.writeHead(status, status === 304 ? headers : { 'Content-Length': record.bytes, ...headers });
+      res.end(req.method === 'HEAD' || status === 304 ? undefined : body);
     };
     if (Object.prototype.hasOwnProperty.call(routes, name)) {
       const r = routes[name];
@@ -72,14 +73,30 @@ function serveSite(site, routes = {}) {
       answer(403, { 'Content-Type': 'text/plain' }, Buffer.from('outside the site\n'));
       return;
     }
-    fs.readFile(file, (err, body) => {
-      if (err) {
+    fs.stat(file, (statErr, st) => {
+      if (statErr || !st.isFile()) {
         answer(404, { 'Content-Type': 'text/plain' }, Buffer.from('not found\n'));
         return;
       }
-      const headers = { 'Content-Type': TYPES[path.extname(file).toLowerCase()] ?? 'application/octet-stream' };
+      // As a static host does: validators, so a browser (or a service worker's no-cache
+      // fetch) asking again for an unchanged file gets 304 and no body.
+      const etag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}"`;
+      const headers = {
+        'Content-Type': TYPES[path.extname(file).toLowerCase()] ?? 'application/octet-stream',
+        ETag: etag,
+        'Last-Modified': st.mtime.toUTCString(),
+      };
       if (NO_CACHE.has(path.basename(file))) headers['Cache-Control'] = 'no-cache';
-      answer(200, headers, body);
+      const since = Date.parse(req.headers['if-modified-since'] ?? '');
+      const match = req.headers['if-none-match'];
+      if (match ? match.split(/\s*,\s*/).includes(etag) : since >= Math.floor(st.mtimeMs / 1000) * 1000) {
+        answer(304, headers, null);
+        return;
+      }
+      fs.readFile(file, (err, body) => {
+        if (err) answer(404, { 'Content-Type': 'text/plain' }, Buffer.from('not found\n'));
+        else answer(200, headers, body);
+      });
     });
   });
   return new Promise((resolve, reject) => {
