@@ -22,7 +22,9 @@ async function logoThenMenu(s) {
   const g = s.game;
   const first = (await s.scenesSeen())[0];
   if (first !== 'Logo') fail(`the first drawn scene is "${first}", not the logo ("Logo")`);
-  if ((await g.scene()) === 'Logo') await s.shoot('Logo');
+  const now = await g.scene();
+  if (now === 'Logo') await s.shoot('Logo');
+  else s.missed.set('Logo', `the page had gone on to "${now}" before it could be taken`);
   await g.waitScene('MainMenu', s.limit(30000));
   const seen = await s.scenesSeen();
   if (seen.join() !== 'Logo,MainMenu') fail(`scenes drawn: ${seen.join(' → ')}; expected Logo → MainMenu`);
@@ -43,7 +45,9 @@ async function menuToLevel(s) {
   await g.tap('Canvas/LevelChoice/Level1');
   await waitFor('the Loading scene after the Level 1 button', async () =>
     (await s.scenesSeen()).length > before, { timeout: s.limit(20000) });
-  if ((await g.scene()) === 'Loading') await s.shoot('Loading').catch(() => {});
+  const now = await g.scene();
+  if (now === 'Loading') await s.shoot('Loading');
+  else s.missed.set('Loading', `the page had gone on to "${now}" before it could be taken`);
   await g.waitScene('1', s.limit(90000));
   const after = (await s.scenesSeen()).slice(before);
   if (after.join() !== 'Loading,1') fail(`scenes drawn after the Level 1 button: ${after.join(' → ')}; expected Loading → 1`);
@@ -90,6 +94,7 @@ const SWIPE_STEPS = 3; // touch moves, one a frame
 const SWIPE_STEP = 48; // CSS pixels each
 
 async function gesture(s, row) {
+  const steps = row.steps ?? SWIPE_STEPS, step = row.step ?? SWIPE_STEP;
   await s.toLevel1();
   const g = s.game;
   const player = await g.playerPath();
@@ -115,11 +120,11 @@ async function gesture(s, row) {
     // others push the joystick too: he walks as little as can be, with the room's walls near.
     await g.frames(1);
     let held = null;
-    for (let i = 0; i < (row.swipe ? SWIPE_STEPS : 1); i++) {
+    for (let i = 0; i < (row.swipe ? steps : 1); i++) {
       const moves = {};
       if (joyAt) moves[JOY] = lookAt && i === 0 ? joyCentre : joyAt;
       if (lookAt) {
-        lookAt[0] += row.swipe * SWIPE_STEP;
+        lookAt[0] += row.swipe * step;
         moves[LOOK] = lookAt;
       }
       await g.fingersMove(moves);
@@ -173,6 +178,10 @@ async function gesture(s, row) {
         `${round(Math.hypot(p.x - trail[i].x, p.z - trail[i].z))} m/${round(yawDelta(trail[i].yaw, p.yaw), 1)}°`);
       fail(`he walked and turned, but never in the same frame (per touch move: ${steps.join(', ')})`);
     }
+  }
+  if (row.swipe && !row.walk) {
+    // How far a pixel of swipe turns him at the stored sensitivity, for the options case.
+    s.turnRate = { sensitivity: (await g.pref('Sensitivity')).float, degreesPerPixel: Math.abs(turn) / (steps * step) };
   }
   return what;
 }
@@ -270,6 +279,22 @@ async function sensitivityDrag(s) {
   if (Math.abs(kept - v1) > 1e-3) fail(`closing the options window changed "Sensitivity" from ${round(v1, 3)} to ${round(kept, 3)}`);
   s.sensitivity = v1;
   return `dragged ${round(v0, 2)} → ${round(v1, 2)} (aimed at ${round(target, 2)}); "Sensitivity" = ${round(stored.float, 3)}`;
+}
+
+// After the drag a swipe turns him at the new sensitivity: the turn per pixel of swipe goes
+// with "Sensitivity" (a short swipe, as the new value may be several times the old).
+async function sensitivityTurns(s) {
+  if (!s.turnRate) fail('no swipe was measured before the drag (the look-area cases failed)');
+  if (s.sensitivity === undefined) fail('the slider case did not change the sensitivity');
+  const before = s.turnRate;
+  const steps = 2, step = 12;
+  const what = await gesture(s, { walk: 0, swipe: +1, steps, step });
+  const rate = s.turnRate.degreesPerPixel;
+  const want = before.degreesPerPixel * (s.sensitivity / before.sensitivity);
+  if (Math.abs(rate / want - 1) > 0.2)
+    fail(`at sensitivity ${round(s.sensitivity, 2)} a ${steps * step} px swipe ${what}: ${round(rate, 3)}°/px, ` +
+      `where ${round(before.degreesPerPixel, 3)}°/px at ${round(before.sensitivity, 2)} makes ${round(want, 3)}°/px expected (±20%)`);
+  return `${round(rate, 3)}°/px at sensitivity ${round(s.sensitivity, 2)}, ${round(before.degreesPerPixel, 3)}°/px at ${round(before.sensitivity, 2)}`;
 }
 
 // ---- kept across a reload, and offline ----
@@ -390,7 +415,8 @@ const MIN_COLOURS = 16;
 
 async function drawnScreenshot(s, what) {
   const file = s.screenshots.get(what);
-  if (!file || !fs.existsSync(file)) fail(`no screenshot of ${what} was taken (its case did not get there)`);
+  if (!file || !fs.existsSync(file))
+    fail(`no screenshot of ${what} was taken: ${s.missed.get(what) ?? 'its case did not get there'}`);
   const st = pixelStats(decodePng(fs.readFileSync(file)));
   const said = `brightness variance ${round(st.variance, 1)}, mean ${round(st.mean, 1)}, ${st.colours >= 4096 ? '4096+' : st.colours} colours`;
   if (st.variance < MIN_VARIANCE || st.colours < MIN_COLOURS) fail(`${file} looks blank: ${said}`);
@@ -430,6 +456,7 @@ function cases() {
     ...GESTURES.map((row) => ({ name: `touch: ${row.name}`, run: (s) => inLevel(s, () => gesture(s, row)) })),
     ...WINDOWS.map((w) => ({ name: `pause: the ${w.name} window opens and closes`, run: (s) => inLevel(s, () => pauseWindow(s, w)) })),
     { name: 'options: a drag on the Sensitivity slider sets "Sensitivity"', run: (s) => inLevel(s, () => sensitivityDrag(s)) },
+    { name: 'options: a swipe after the drag turns him as the new "Sensitivity" says', run: (s) => inLevel(s, () => sensitivityTurns(s)) },
     { name: 'storage: "Sensitivity" and "CompletedLevels" survive a reload', run: keptOverReload },
     { name: 'offline: with the network cut after the first load the page still starts', run: offlineStart },
     ...SCENE_SHOTS.map((what) => ({ name: `screens: the screenshot of ${what} is a drawn scene`, run: (s) => drawnScreenshot(s, what), noPage: true })),

@@ -44,6 +44,7 @@ class Session {
     this.levelFailure = null;
     this.controlsSettled = false;
     this.screenshots = new Map(); // what it shows -> file
+    this.missed = new Map(); // what it would have shown -> why it was not taken
   }
 
   limit(ms) {
