@@ -1,0 +1,47 @@
+'use strict';
+// Debian's Chromium under playwright-core, headless, WebGL 2 on SwiftShader,
+// in a phone's shape (a landscape phone of 844 x 390 CSS pixels).
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const { chromium } = require('playwright-core');
+
+const CHROMIUM_ARGS = [
+  '--use-angle=swiftshader',
+  '--enable-unsafe-swiftshader',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--no-first-run',
+  '--disable-sync',
+];
+
+function findChromium() {
+  const given = process.env.CHROMIUM;
+  if (given) {
+    if (!fs.existsSync(given)) throw new Error(`$CHROMIUM is ${given}, which does not exist`);
+    return given;
+  }
+  try {
+    const found = execFileSync('which', ['chromium'], { encoding: 'utf8' }).trim();
+    if (found) return found;
+  } catch {
+    // not on PATH: said below
+  }
+  throw new Error('no chromium on PATH (apt-get install chromium) and $CHROMIUM is not set');
+}
+
+async function launchChromium() {
+  return chromium.launch({ executablePath: findChromium(), headless: true, args: CHROMIUM_ARGS });
+}
+
+/** A phone-shaped context: 844 x 390 CSS pixels, touch, `deviceScaleFactor` (3 unless told). */
+async function phoneContext(browser, { deviceScaleFactor = 3, ...more } = {}) {
+  return browser.newContext({
+    viewport: { width: 844, height: 390 },
+    deviceScaleFactor,
+    isMobile: true,
+    hasTouch: true,
+    ...more,
+  });
+}
+
+module.exports = { CHROMIUM_ARGS, findChromium, launchChromium, phoneContext };
