@@ -13,10 +13,22 @@ void RenderScaleGovernor::Reset(int width, int height) {
     windowTime_ = 0.0;
     windowFrames_ = 0;
     fastTime_ = 0.0;
+    longFrames_ = 0;
 }
 
 float RenderScaleGovernor::Frame(double seconds) {
-    if (!(seconds > 0.0) || seconds > limits_.hitchSeconds) return scale_;
+    if (!(seconds > 0.0)) return scale_;
+    if (seconds > limits_.hitchSeconds) {
+        // One long frame is a hitch; two in a row are a device this slow at this scale.
+        if (++longFrames_ < 2) return scale_;
+        scale_ = std::max(std::clamp(limits_.minScale, 0.25f, 1.0f), scale_ * 0.7f);
+        longFrames_ = 0;
+        windowTime_ = 0.0;
+        windowFrames_ = 0;
+        fastTime_ = 0.0;
+        return scale_;
+    }
+    longFrames_ = 0;
     windowTime_ += seconds;
     ++windowFrames_;
     if (windowTime_ < limits_.window) return scale_;

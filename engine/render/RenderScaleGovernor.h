@@ -10,7 +10,8 @@
 // work goes with the pixel count, which goes with the square of the scale);
 // faster than the fast mark for two seconds on end, it raises it by a step.
 // The gap between the marks keeps it from swinging. A single long frame (a
-// scene load, a tab coming back) is left out of the count.
+// scene load, a tab coming back) is left out of the count; two in a row lower
+// the scale at once by the largest step.
 namespace hh {
 
 class RenderScaleGovernor {
@@ -22,7 +23,7 @@ public:
         double fastSeconds = 1.0 / 45.0;      // below this for raiseAfter seconds raises it
         double raiseAfter = 2.0;              // seconds
         double window = 0.5;                  // seconds of frames per judgement
-        double hitchSeconds = 0.25;           // a frame longer than this is left out
+        double hitchSeconds = 0.25;           // a frame longer than this alone is left out
     };
 
     RenderScaleGovernor() = default;
@@ -44,6 +45,7 @@ private:
     double windowTime_ = 0.0;
     int windowFrames_ = 0;
     double fastTime_ = 0.0;
+    int longFrames_ = 0;  // frames over hitchSeconds in a row
 };
 
 }  // namespace hh

@@ -203,17 +203,21 @@ Json WidgetOp(Engine& engine, const Json& req) {
     ui->UpdateLayout();
     Json widgets = Json::array();
     Widget* first = nullptr;
+    Widget* handler = nullptr;  // what a finger on the object works: its button, not the image drawing it
     for (const auto& c : obj->Components())
         if (auto* w = dynamic_cast<Widget*>(c.get())) {
             widgets.push_back(w->TypeName());
-            if (!first && w->IsActiveAndEnabled()) first = w;
+            if (!w->IsActiveAndEnabled()) continue;
+            if (!first) first = w;
+            if (!handler && w->HandlesPointer()) handler = w;
         }
     Json reply{
         {"ok", true}, {"path", obj->Path()}, {"shown", obj->ActiveInHierarchy()}, {"widgets", widgets}};
-    if (first && first->GetCanvas()) {
-        reply["rect"] = RectJson(first->ScreenRect());
-        reply["interactable"] = first->Interactable();
-        reply["reachable"] = first->HandlesPointer() && Unreachable(*ui, *first).empty();
+    Widget* shown = handler ? handler : first;
+    if (shown && shown->GetCanvas()) {
+        reply["rect"] = RectJson(shown->ScreenRect());
+        reply["interactable"] = shown->Interactable();
+        reply["reachable"] = handler && Unreachable(*ui, *handler).empty();
     }
     return reply;
 }

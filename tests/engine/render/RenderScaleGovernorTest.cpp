@@ -69,6 +69,17 @@ TEST(RenderScaleGovernor, HoldsBetweenTheMarksAndIgnoresSingleLongFrames) {
     EXPECT_FLOAT_EQ(g.Scale(), settled);
 }
 
+TEST(RenderScaleGovernor, ADeviceSlowerThanFourFramesASecondIsNoHitch) {
+    RenderScaleGovernor g;
+    g.Reset(2532, 1170);
+    const float start = g.Scale();
+    g.Frame(0.6);
+    EXPECT_FLOAT_EQ(g.Scale(), start);  // one: perhaps a load
+    g.Frame(0.6);
+    EXPECT_LT(g.Scale(), start);  // two in a row: this slow
+    EXPECT_FLOAT_EQ(Feed(g, 0.6, 10.0), 0.35f);
+}
+
 TEST(RenderScaleGovernor, ResetForgetsWhatWasMeasured) {
     RenderScaleGovernor g;
     g.Reset(1280, 720);

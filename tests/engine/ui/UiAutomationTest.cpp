@@ -30,7 +30,9 @@ const char* kScene = R"({"objects": [
     {"name": "Mute", "components": [{"type": "RectLayout", "anchoredPosition": [0, 300], "sizeDelta": [40, 40]},
       {"type": "Toggle", "onValueChanged": [{"object": "Logic", "component": "Probe", "method": "OnFlag"}]}]},
     {"name": "Jump", "components": [{"type": "RectLayout", "anchoredPosition": [500, -300], "sizeDelta": [100, 100]},
-      {"type": "TouchButton"}]}]}]})";
+      {"type": "TouchButton"}]},
+    {"name": "Drawn", "components": [{"type": "RectLayout", "anchoredPosition": [-500, -300], "sizeDelta": [100, 100]},
+      {"type": "Image"}, {"type": "Button"}]}]}]})";
 
 class UiAutomationTest : public UiFixture {
 protected:
@@ -187,6 +189,10 @@ TEST_F(UiAutomationTest, TheScreenCanBeResizedAndWidgetsInspected) {
     EXPECT_TRUE(r["reachable"].get<bool>());
     r = Call(R"({"op": "widget", "path": "Canvas/Under"})");
     EXPECT_FALSE(r["reachable"].get<bool>());
+    // The image that draws a button comes first on its object; the finger still works the button.
+    r = Call(R"({"op": "widget", "path": "Canvas/Drawn"})");
+    EXPECT_EQ(r["widgets"], Json::parse(R"(["Image", "Button"])"));
+    EXPECT_TRUE(r["reachable"].get<bool>()) << r.dump();
     EXPECT_FALSE(Ok(Call(R"({"op": "screen", "width": 0, "height": 10})")));
     EXPECT_FALSE(Ok(Call(R"({"op": "screen", "width": 10})")));
 }
