@@ -283,9 +283,8 @@ Vec2 BotHands::StickPoint(const Joystick& stick, Vec2 value) {
     const Vec2 direction = glm::normalize(value);
     // Screen y grows down; the joystick's up is positive.
     const Vec2 at = centre + Vec2(direction.x, -direction.y) * ((dz + m * (1.0f - dz)) * rangePx);
-    if (r.w <= 2.0f * kStickInset || r.h <= 2.0f * kStickInset) return at;
-    return glm::clamp(at, Vec2(r.x + kStickInset, r.y + kStickInset),
-                      Vec2(r.x + r.w - kStickInset, r.y + r.h - kStickInset));
+    if (r.w <= kStickInset || r.h <= kStickInset) return at;
+    return glm::clamp(at, Vec2(r.x, r.y), Vec2(r.x + r.w - kStickInset, r.y + r.h - kStickInset));
 }
 
 BotFingers BotHands::TakeFingers() {

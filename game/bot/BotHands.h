@@ -34,9 +34,9 @@ public:
     /// Widget paths of the level interface (scenes/prefabs/levelui.json).
     static constexpr const char* kSwipeControls = "Canvas/Controls/SwipeControls";
     static constexpr const char* kJoystickControls = "Canvas/Controls/JoystickControls";
-    /// Pixels a finger on a joystick is kept inside the joystick's rectangle, so that a finger
-    /// put down there again lands on it (its right and bottom edges lie outside it). At full
-    /// push straight sideways or down that reads 0.996 of the push on a 240-pixel joystick.
+    /// Pixels a finger on a joystick is kept off the joystick's right and bottom edges, which lie
+    /// outside its rectangle, so that a finger put down there again lands on it. At full push
+    /// straight right or down that reads 0.996 of the push on a 240-pixel joystick.
     static constexpr float kStickInset = 0.5f;
 
     /// Act: the hands work the input and the widgets themselves (--autoplay).
