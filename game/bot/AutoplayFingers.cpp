@@ -35,6 +35,7 @@ Json AutoplayFingers::Answer() {
     const BotFingers fingers = bot_->Hands().TakeFingers();
     const AutoPlayer::Outcome o = bot_->Result();
     return Json{{"ok", true},
+                {"frame", frame},
                 {"activity", bot_->Activity()},
                 {"done", bot_->Done()},
                 {"won", o.won},

@@ -31,8 +31,8 @@ public:
     /// Registers the op; the system is added to an engine on the op's first call there.
     static void Register(AutomationOps& ops);
 
-    /// The reply for the frame just run: {"ok", "activity", "done", "won", "level", "attempts",
-    /// "caught", "seconds", "fingers", "taps"}.
+    /// The reply for the frame just run: {"ok", "frame", "activity", "done", "won", "level",
+    /// "attempts", "caught", "seconds", "fingers", "taps"}.
     Json Answer();
 
 private:

@@ -196,10 +196,14 @@ TEST_F(FingersFixture, TheOpDecidesOncePerFrameAndKeepsItsBotUntilTheSceneChange
     EXPECT_FLOAT_EQ(a["taps"][0]["at"][1].get<float>(), rect[1].get<float>() + 0.5f * rect[3].get<float>());
     for (const char* f : {"move", "look", "run"}) EXPECT_TRUE(a["fingers"][f].is_null()) << f;
     // Asked again before a frame has run: the same bot, no new decisions, nothing to tap again.
-    EXPECT_TRUE(Op(Json{{"op", AutoplayFingers::kOp}})["taps"].empty());
+    const Json again = Op(Json{{"op", AutoplayFingers::kOp}});
+    EXPECT_TRUE(again["taps"].empty());
+    EXPECT_EQ(again["frame"], a["frame"]);
     // The tap not done, the bot waits for the window it asked for, and does not tap again.
     Step();
-    EXPECT_TRUE(Op(Json{{"op", AutoplayFingers::kOp}})["taps"].empty());
+    const Json next = Op(Json{{"op", AutoplayFingers::kOp}});
+    EXPECT_TRUE(next["taps"].empty());
+    EXPECT_EQ(next["frame"].get<long long>(), a["frame"].get<long long>() + 1);
     // Another scene: a new bot, which starts over.
     te.LoadText("3", LevelScene(Join({WalledGround(), PlayerWithInterface(Vec3(0, 0, -5), 0)})));
     Step();
