@@ -214,6 +214,35 @@ TEST_F(FingersFixture, TheOpDecidesOncePerFrameAndKeepsItsBotUntilTheSceneChange
     EXPECT_EQ(a["seconds"], 0.0);
 }
 
+TEST_F(FingersFixture, TheOpKeepsItsBotThroughTheRestartAfterACatch) {
+    // No hiding place: the enemy catches the player, and the bot taps the restart button, which
+    // loads the same level again. The same bot goes on and counts the second attempt.
+    te->Prefs().SetFloat("Sensitivity", kSensitivity);
+    te.LoadText("2", LevelScene(ChaseRoom(false)));
+    FingerDriver driver(*te, ops, FingerDriver::Lifts::OneByOne);
+    const SceneObject* first = te->FindWithTag("Player");
+    Json answer;
+    bool restartTapped = false;
+    for (int frame = 0; frame < 30 * 60 && !(restartTapped && te->FindWithTag("Player") != first); ++frame) {
+        Step();
+        answer = Op(Json{{"op", AutoplayFingers::kOp}});
+        for (const Json& t : answer["taps"])
+            restartTapped = restartTapped || t["path"] == AutoPlayer::kRestartButton;
+        driver.Apply(answer);
+    }
+    ASSERT_TRUE(restartTapped) << answer.dump();
+    ASSERT_NE(te->FindWithTag("Player"), first);  // the level was loaded again
+    for (int frame = 0; frame < 3; ++frame) {
+        Step();
+        answer = Op(Json{{"op", AutoplayFingers::kOp}});
+        driver.Apply(answer);
+    }
+    EXPECT_EQ(answer["attempts"], 2);
+    EXPECT_EQ(answer["caught"], 1);
+    EXPECT_GT(answer["seconds"].get<double>(), 1.0);  // counted from the first attempt's start
+    EXPECT_FALSE(Player()->isCaught);
+}
+
 TEST_F(FingersFixture, SwipeFingersFollowTheBotsOwnHandsFrameForFrame) {
     // The same level played twice from the same seed, once by the bot's own hands and once by
     // fingers on a phone-sized screen: a finger a frame late (or a turn or a push mapped wrong)
