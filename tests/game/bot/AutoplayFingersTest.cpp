@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <ostream>
 
 #include "engine/input/Input.h"
 #include "engine/platform/EngineSetup.h"
@@ -72,6 +73,10 @@ struct SayCase {
     float yaw, pitch;   // degrees a frame asked of Look
     float forward, right;
 };
+
+void PrintTo(const SayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SaidFingersTest : public FingersFixture, public ::testing::WithParamInterface<SayCase> {};
 
@@ -292,6 +297,10 @@ struct LevelCase {
     int width, height;
     FingerDriver::Lifts lifts;
 };
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AutoplayFingersLevelTest : public FingersFixture, public ::testing::WithParamInterface<LevelCase> {};
 
