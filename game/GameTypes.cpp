@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/AutomationOps.h"
+#include "game/bot/AutoplayFingers.h"
 #include "game/controls_ads/ADSControl.h"
 #include "game/controls_ads/ControlTypeScript.h"
 #include "game/enemy/CurFloorScript.h"
@@ -56,7 +57,7 @@ void RegisterGameTypes(TypeRegistry& types) {
 
 void RegisterGameAutomation(Engine& engine, AutomationOps& ops) {
     (void)engine;
-    (void)ops;
+    AutoplayFingers::Register(ops);
 }
 
 }  // namespace hh

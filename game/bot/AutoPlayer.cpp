@@ -70,8 +70,8 @@ std::string AutoPlayer::Outcome::ToJson() const {
     return j.dump();
 }
 
-AutoPlayer::AutoPlayer(Engine& engine, AutoplayOptions options)
-    : engine_(engine), options_(options), hands_(engine), world_(engine) {}
+AutoPlayer::AutoPlayer(Engine& engine, AutoplayOptions options, BotHands::Mode hands)
+    : engine_(engine), options_(options), hands_(engine, hands), world_(engine) {}
 
 void AutoPlayer::SetActivity(std::string what) {
     const bool periodic = seconds_ >= nextTraceAt_;

@@ -17,6 +17,10 @@
 //
 // In idle mode it touches nothing of the game (only a test advertisement's
 // close button, so game time runs on) and waits to be caught.
+//
+// With hands that only say (BotHands::Mode::Say) it decides the same but
+// touches nothing: after each Step, Hands().TakeFingers() is what a player's
+// fingers must do for the next frame (see AutoplayFingers).
 #include <optional>
 #include <random>
 #include <string>
@@ -61,7 +65,7 @@ public:
         std::string ToJson() const;
     };
 
-    AutoPlayer(Engine& engine, AutoplayOptions options);
+    AutoPlayer(Engine& engine, AutoplayOptions options, BotHands::Mode hands = BotHands::Mode::Act);
 
     /// The decisions after one frame; the hands' settings are read by the next.
     void Step();
@@ -71,6 +75,7 @@ public:
     double Seconds() const { return seconds_; }
     /// What the bot is about, in a few words.
     const std::string& Activity() const { return activity_; }
+    BotHands& Hands() { return hands_; }
 
     /// Plays the loaded level to the end or the limit, one frame of `frameTime` seconds at a time;
     /// prints the outcome's line on stdout and returns the exit code (0 success, 1 not).

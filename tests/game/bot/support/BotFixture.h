@@ -79,6 +79,22 @@ inline std::string LevelScene(const std::vector<std::string>& objects) {
     return enemytest::Scene(objects, R"("physics": {"ignoreLayerCollisions": [["Player", "Carried"]]})");
 }
 
+// The enemy stands 12 m north of the player, facing him, with patrol points along the north wall;
+// a bed lies 3 m from the player; the loot is beyond the enemy.
+inline std::vector<std::string> ChaseRoom(bool bed) {
+    std::vector<std::string> objects =
+        Join({WalledGround(),
+              PlayerWithInterface(Vec3(0, 0, -6), 0),
+              {Zone("Loot", Vec3(-8, 0.5f, 6), Vec3(0.5f, 0.5f, 0.5f)),
+               Zone("Home", Vec3(-8, 0.9f, -7), Vec3(2, 1.8f, 0.8f)),
+               R"({"name": "PatrolPoints", "children": [)" + Marker("P0", Vec3(8, 0, 7)) + ", " +
+                   Marker("P1", Vec3(8.5f, 0, 5)) + ", " + Marker("P2", Vec3(7, 0, 6.5f)) + "]}",
+               Enemy(Vec3(0, 0, 6), 180,
+                     R"("patrolPoints": ["PatrolPoints/P0", "PatrolPoints/P1", "PatrolPoints/P2"])")}});
+    if (bed) objects.push_back(R"({"prefab": "bed", "position": [3.5, 0.9, -6]})");
+    return objects;
+}
+
 class BotFixture : public ::testing::Test {
 protected:
     BotFixture() : te(Options()) {
