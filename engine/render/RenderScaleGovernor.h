@@ -4,6 +4,8 @@
 // browser, a software rasteriser) keeps a playable frame rate by drawing the
 // world at a lower resolution while the interface stays sharp.
 //
+// Its floor is a share of the screen's points, not of its pixels: a phone
+// drawing two pixels per point may go to half the scale one drawing one may.
 // It starts at the scale that keeps the 3D view within a pixel budget, then
 // looks at each half second of frames: slower than the slow mark, it lowers
 // the scale at once (by the square root of the shortfall: the rasteriser's
@@ -29,9 +31,12 @@ public:
     RenderScaleGovernor() = default;
     explicit RenderScaleGovernor(const Limits& limits) : limits_(limits) {}
 
-    /// For a screen of width x height pixels: the scale goes back to the budget's
-    /// (at most 1), and what was measured is forgotten. Call it when the size changes.
-    void Reset(int width, int height);
+    /// For a screen of width x height pixels at `pixelsPerPoint` (a browser's device
+    /// pixel ratio; 1 on a desktop): the scale goes back to the budget's (at most 1),
+    /// and what was measured is forgotten. Call it when the size changes.
+    void Reset(int width, int height, float pixelsPerPoint = 1.0f);
+    /// The lowest scale this screen allows.
+    float MinScale() const { return minScale_; }
     /// One frame's interval in seconds; returns the scale to draw the next one at.
     float Frame(double seconds);
     float Scale() const { return scale_; }
@@ -42,6 +47,7 @@ private:
     Limits limits_;
     float scale_ = 1.0f;
     float maxScale_ = 1.0f;
+    float minScale_ = 0.35f;
     double windowTime_ = 0.0;
     int windowFrames_ = 0;
     double fastTime_ = 0.0;

@@ -127,7 +127,7 @@ void RenderSystem::ShutdownGraphics() {
 }
 
 void RenderSystem::SetRenderScale(float scale) {
-    renderScale_ = std::clamp(scale, 0.25f, 1.0f);
+    renderScale_ = std::clamp(scale, kMinRenderScale, 1.0f);
 }
 
 void RenderSystem::SetScreenSize(int width, int height) {

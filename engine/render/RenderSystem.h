@@ -111,9 +111,12 @@ public:
     /// times include all of the drawing (benchmarks; an offscreen surface's
     /// swap does not wait, so a frame's work could otherwise hide in the next).
     void SetFinishEachFrame(bool on) { finishEachFrame_ = on; }
+    /// The lowest render scale: an eighth of a phone's canvas drawn at two
+    /// pixels per point is still a quarter of its points.
+    static constexpr float kMinRenderScale = 0.125f;
     /// Draws the screen's 3D view at this fraction of the screen's resolution
-    /// (0.25..1) and stretches it to fit; the interface stays sharp. For slow
-    /// (software) rasterisers and small phones.
+    /// (kMinRenderScale..1) and stretches it to fit; the interface stays sharp.
+    /// For slow (software) rasterisers and small phones.
     void SetRenderScale(float scale);
     float RenderScale() const { return renderScale_; }
 

@@ -268,7 +268,7 @@ private:
             emscripten_set_canvas_element_size(kCanvas, w, h);
             if (render_) {
                 render_->SetScreenSize(w, h);
-                governor_.Reset(w, h);
+                governor_.Reset(w, h, static_cast<float>(ratio));
                 if (AutoScale()) render_->SetRenderScale(governor_.Scale());
             }
         }

@@ -59,7 +59,7 @@ TEST(RenderScaleGovernor, HoldsBetweenTheMarksAndIgnoresSingleLongFrames) {
     Feed(g, 1.0 / 33.0, 1.0);  // the half second that held frames of both speeds is judged
     const float settled = g.Scale();
     ASSERT_LT(settled, 1.0f);
-    // 33 fps: neither slow (27) nor fast (45).
+    // 33 fps: neither slow (31) nor fast (45).
     EXPECT_FLOAT_EQ(Feed(g, 1.0 / 33.0, 20.0), settled);
     // A scene load's frame of 2 s among fast ones neither lowers it nor breaks the fast run.
     for (int i = 0; i < 3; ++i) {
@@ -78,6 +78,18 @@ TEST(RenderScaleGovernor, ADeviceSlowerThanFourFramesASecondIsNoHitch) {
     g.Frame(0.6);
     EXPECT_LT(g.Scale(), start);  // two in a row: this slow
     EXPECT_FLOAT_EQ(Feed(g, 0.6, 10.0), 0.35f);
+}
+
+TEST(RenderScaleGovernor, TheFloorIsAShareOfTheScreensPointsNotOfItsPixels) {
+    struct Case {
+        float pixelsPerPoint, floor;
+    } cases[] = {{1.0f, 0.35f}, {2.0f, 0.175f}, {3.0f, 0.125f}, {0.5f, 0.35f}};
+    for (const Case& c : cases) {
+        RenderScaleGovernor g;
+        g.Reset(1688, 780, c.pixelsPerPoint);
+        EXPECT_FLOAT_EQ(g.MinScale(), c.floor) << c.pixelsPerPoint;
+        EXPECT_FLOAT_EQ(Feed(g, 1.0 / 5.0, 30.0), c.floor) << c.pixelsPerPoint;
+    }
 }
 
 TEST(RenderScaleGovernor, ResetForgetsWhatWasMeasured) {

@@ -304,7 +304,7 @@ TEST_F(RenderSystemTest, ALowerRenderScaleStillFillsTheScreen) {
     EXPECT_TRUE(IsClearBlue(half.At(2, 2)));
     EXPECT_NE(half.rgba, full.rgba);  // coarser edges
     render->SetRenderScale(0.01f);
-    EXPECT_FLOAT_EQ(render->RenderScale(), 0.25f);
+    EXPECT_FLOAT_EQ(render->RenderScale(), RenderSystem::kMinRenderScale);
 }
 
 class DebugDrawTest : public RenderFixture {
