@@ -51,6 +51,9 @@ EM_JS(void, hh_canvas_origin, (double* out), {
     HEAPF64[out >> 3] = r.left;
     HEAPF64[(out >> 3) + 1] = r.top;
 });
+EM_JS(void, hh_page_quit, (), {
+    if (Module.onQuit) Module.onQuit();
+});
 EM_JS(void, hh_page_audio, (int running), {
     if (Module.hhAudio) Module.hhAudio(!!running);
 });
@@ -228,8 +231,11 @@ private:
         const double dt = std::clamp((now - last_) / 1000.0, 0.0, 0.1);
         last_ = now;
         if (!Frame(dt)) {
+            // The game quit (its menu's Quit): a page cannot close its tab, so it says so.
             emscripten_cancel_main_loop();
             if (engine_.HasPrefs()) engine_.Prefs().Flush();
+            hh_page_audio(0);
+            hh_page_quit();
             return;
         }
         ++framesRun_;

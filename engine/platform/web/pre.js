@@ -5,6 +5,7 @@
 // The page may define on Module, before loading the game:
 //   onFirstFrame()       the first frame has been drawn (hide the loading screen)
 //   onStorageRefused()   the browser keeps nothing (private mode): progress is not kept
+//   onQuit()             the game quit (its menu's Quit button) and draws no more frames
 // and may call hollowhouse.setCovered(true) while its own screen (turn your
 // phone) lies over the game, which stops the game until setCovered(false).
 
