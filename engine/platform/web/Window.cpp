@@ -228,8 +228,10 @@ private:
 
     void OnAnimationFrame() {
         const double now = emscripten_get_now();
-        const double dt = std::clamp((now - last_) / 1000.0, 0.0, 0.1);
+        const double interval = (now - last_) / 1000.0;  // seconds since the last frame
         last_ = now;
+        // A frame after a long stall counts as at most a tenth of a second of play.
+        const double dt = std::clamp(interval, 0.0, 0.1);
         if (!Frame(dt)) {
             // The game quit (its menu's Quit): a page cannot close its tab, so it says so.
             emscripten_cancel_main_loop();
@@ -240,10 +242,9 @@ private:
         }
         ++framesRun_;
         if (render_ && AutoScale()) {
-            float scale = governor_.Frame((now - lastShown_) / 1000.0);
+            float scale = governor_.Frame(interval);
             if (std::abs(scale - render_->RenderScale()) > 0.005f) render_->SetRenderScale(scale);
         }
-        lastShown_ = now;
         if (engine_.ActiveSceneName() != shownScene_) {
             shownScene_ = engine_.ActiveSceneName();
             hh_page_frame_shown(shownScene_.c_str());
@@ -439,7 +440,7 @@ private:
             Frame(0.0);
             emscripten_pause_main_loop();
         } else {
-            last_ = lastShown_ = emscripten_get_now();
+            last_ = emscripten_get_now();
             emscripten_resume_main_loop();
         }
     }
@@ -455,7 +456,7 @@ private:
     std::array<float, 4> insets_{};
     Vec2 scale_{1.0f};                     // canvas pixels per CSS pixel
     Vec2 origin_{0.0f};                    // the canvas's top-left corner in the page, CSS pixels
-    double last_ = 0.0, lastShown_ = 0.0;  // ms
+    double last_ = 0.0;  // ms, the last animation frame
     long long frameLimit_ = -1, framesRun_ = 0;
     bool hidden_ = false;   // the page is not shown
     bool covered_ = false;  // the page's own screen (turn your phone) lies over the game
