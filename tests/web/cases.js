@@ -7,6 +7,8 @@ const fs = require('node:fs');
 const { waitFor, yawDelta } = require('./lib/game');
 const { decodePng, pixelStats } = require('./lib/png');
 const { LEVEL_PATHS } = require('./lib/session');
+const { CdpFingers } = require('./lib/fingers');
+const { setHideable } = require('./lib/browser');
 
 function fail(why) {
   throw new Error(why);
@@ -297,6 +299,248 @@ async function sensitivityTurns(s) {
   return `${round(rate, 3)}°/px at sensitivity ${round(s.sensitivity, 2)}, ${round(before.degreesPerPixel, 3)}°/px at ${round(before.sensitivity, 2)}`;
 }
 
+// ---- the page hidden, the phone turned ----
+
+const STILL_MS = 1500; // game time is watched this long for standing still
+
+async function gameTime(g) {
+  return (await g.must({ op: 'step', frames: 0 })).time;
+}
+
+/** Reads game time every 100 ms for `ms`: the first and last readings and the animation frames meanwhile. */
+async function watchTime(s, ms) {
+  const g = s.game;
+  const frames0 = await s.page.evaluate(() => window.__hhFrames);
+  const first = await gameTime(g);
+  let last = first;
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    await new Promise((r) => setTimeout(r, 100));
+    last = await gameTime(g);
+  }
+  return { first, last, frames: (await s.page.evaluate(() => window.__hhFrames)) - frames0 };
+}
+
+async function waitTimeRuns(s, from, what) {
+  return waitFor(`game time running again ${what} (it stood at ${round(from, 3)} s)`, async () => {
+    const t = await gameTime(s.game);
+    return t > from ? t : null;
+  }, { timeout: s.limit(10000) });
+}
+
+async function visibility(page) {
+  return page.evaluate(() => document.visibilityState);
+}
+
+/** Another tab brought to the front, as the home button or a tab switch would: the game's page is hidden. */
+async function hidePage(s) {
+  const page = s.page;
+  await setHideable(page, true);
+  const other = await s.context.newPage();
+  await other.bringToFront();
+  await waitFor('the game\'s page hidden behind another tab', async () => (await visibility(page)) === 'hidden',
+    { timeout: s.limit(5000) }).catch(async (e) => {
+    fail(`${e.message}: its document.visibilityState is "${await visibility(page)}"`);
+  });
+  return {
+    show: async () => {
+      await page.bringToFront();
+      await waitFor('the game\'s page shown again', async () => (await visibility(page)) === 'visible', { timeout: s.limit(5000) });
+      await other.close();
+      await setHideable(page, false);
+    },
+  };
+}
+
+/**
+ * From now on the page keeps, for each copy of the preferences to IndexedDB the game starts, when
+ * it started, whether the page was hidden then, whether the game started it in answer to the page
+ * going hidden (within that visibilitychange event), and the file it copied.
+ */
+async function recordSaves(page) {
+  await page.evaluate(() => {
+    if (window.__hhSaves) return;
+    window.__hhSaves = [];
+    let hiding = false;
+    window.addEventListener('visibilitychange', () => {
+      hiding = document.hidden;
+      setTimeout(() => { hiding = false; }, 0); // after every listener of the event
+    }, true);
+    const fs = Module.FS;
+    const syncfs = fs.syncfs;
+    fs.syncfs = function (populate) {
+      if (!populate) {
+        let text = null;
+        try {
+          text = new TextDecoder().decode(fs.readFile('/prefs/prefs.txt'));
+        } catch (e) {
+          text = `(unreadable: ${e})`;
+        }
+        window.__hhSaves.push({ at: performance.now(), hidden: document.hidden, onHide: hiding, text });
+      }
+      return syncfs.apply(this, arguments);
+    };
+  });
+}
+
+/** A finger down on the slider's handle, then moved to where `target` lies and lifted, as fast as a flick. */
+async function flickSlider(g, path, target) {
+  const [min, max] = await Promise.all(['minValue', 'maxValue'].map((f) => g.get(path, f, 'Slider')));
+  const bar = await g.box(path);
+  const handle = await g.box(`${path}/Handle`);
+  const tx = bar.x + ((target - min) / (max - min)) * bar.w;
+  const FINGER = 5;
+  try {
+    await g.fingerDown(FINGER, handle.cx, handle.cy);
+    await g.fingersMove({ [FINGER]: [(handle.cx + tx) / 2, handle.cy] });
+    await g.fingersMove({ [FINGER]: [tx, handle.cy] });
+  } finally {
+    await g.fingersUp();
+  }
+}
+
+async function hiddenPage(s) {
+  await s.toLevel1({ controls: false });
+  const g = s.game, page = s.page;
+  await recordSaves(page);
+  const scale = await timeScale(g);
+  if (scale !== 1) fail(`level 1's time scale is ${scale} before the page is hidden`);
+  const t0 = await gameTime(g);
+  const running = await waitTimeRuns(s, t0, 'before hiding');
+  // Hidden with game time running: it stands still until the page is shown again.
+  let hidden = await hidePage(s);
+  let still;
+  try {
+    still = await watchTime(s, STILL_MS);
+  } finally {
+    await hidden.show();
+  }
+  if (still.last !== still.first || still.first < running)
+    fail(`with the page hidden game time went from ${round(still.first, 3)} s to ${round(still.last, 3)} s ` +
+      `over ${STILL_MS / 1000} s (${still.frames} animation frames meanwhile)`);
+  const after = await waitTimeRuns(s, still.last, 'once the page was shown');
+  // A preference changed just before hiding reaches IndexedDB while the page is hidden, with no
+  // frame run meanwhile: the game saves and copies it when it goes, not after its usual delay.
+  await g.tap('Canvas/OptionsButton');
+  await g.waitShown('Canvas/OptionsWindow', true, s.limit(10000));
+  let tries = 0, saved = null, value;
+  try {
+    while (!saved && tries < 3) {
+      tries++;
+      const [min, max, v0] = await Promise.all(['minValue', 'maxValue', 'value'].map((f) => g.get(SLIDER, f, 'Slider')));
+      const target = v0 < (min + max) / 2 ? min + 0.7 * (max - min) : min + 0.3 * (max - min);
+      await flickSlider(g, SLIDER, target);
+      hidden = await hidePage(s);
+      try {
+        value = (await g.pref('Sensitivity')).float;
+        if (Math.abs(value - v0) < 1e-3) fail(`a drag on the Sensitivity slider from ${round(v0, 3)} towards ${round(target, 2)} left "Sensitivity" at ${round(value, 3)}`);
+        const holds = (text) => {
+          const line = prefLine(text, 'Sensitivity');
+          return !!line && Math.abs(parseFloat(line.value) - value) < 1e-4;
+        };
+        const copies = await page.evaluate(() => window.__hhSaves);
+        const first = copies.find((c) => holds(c.text));
+        if (first && !first.hidden) {
+          s.note(`try ${tries}: the game's own delay saved "Sensitivity" ${round(value, 3)} before the page was hidden; dragged again`);
+          continue;
+        }
+        if (first && !first.onHide)
+          fail(`"Sensitivity" ${round(value, 3)} was copied while the page was hidden, but not when it went hidden: by the usual delay, with frames run while hidden`);
+        saved = await waitFor(`"Sensitivity" ${round(value, 3)} in IndexedDB while the page is hidden`, async () =>
+          holds(await storedPrefs(page)), { timeout: s.limit(5000), every: 100 }).catch(async (e) => {
+          const made = (await page.evaluate(() => window.__hhSaves)).filter((c) => holds(c.text));
+          fail(`${e.message}; ${made.length ? 'the game started copying it while hidden, but the copy never landed' : 'the game never started a copy of it'} ` +
+            `(IndexedDB holds "${(prefLine(await storedPrefs(page), 'Sensitivity') ?? {}).value}")`);
+        });
+        const frames = await page.evaluate(() => window.__hhFrames);
+        saved = { frames };
+      } finally {
+        await hidden.show();
+      }
+    }
+  } finally {
+    await g.tap('Canvas/OptionsWindow/CloseButton').catch(() => {});
+    s.controlsSettled = false;
+  }
+  await g.waitShown('Canvas/OptionsWindow', false, s.limit(10000));
+  await s.dismissTestAd();
+  if (!saved) fail(`each of ${tries} drags was saved by the game's own delay before the page could be hidden, so the save on hiding was never seen`);
+  return `hidden ${STILL_MS / 1000} s at ${round(still.first, 2)} s of game time (${still.frames} animation frames meanwhile), ` +
+    `running again (${round(after, 2)} s) once shown; "Sensitivity" ${round(value, 3)} in IndexedDB while hidden` +
+    (tries > 1 ? ` (try ${tries})` : '');
+}
+
+async function turnScreen(page) {
+  return page.evaluate(() => {
+    const el = document.getElementById('turn');
+    const r = el.getBoundingClientRect();
+    const cs = getComputedStyle(el);
+    const text = el.textContent.trim();
+    const shown = !el.hidden && cs.display !== 'none' && cs.visibility !== 'hidden' && Number(cs.opacity) > 0 &&
+      r.width >= innerWidth - 1 && r.height >= innerHeight - 1;
+    const label = el.querySelector('p');
+    return { shown, text, labelShown: !!label && getComputedStyle(label).visibility !== 'hidden' && label.getBoundingClientRect().width > 0 };
+  });
+}
+
+async function canvasSize(s) {
+  const [screen, canvas] = await Promise.all([
+    s.game.must({ op: 'screen' }),
+    s.page.evaluate(() => ({ width: document.getElementById('canvas').width, height: document.getElementById('canvas').height, dpr: devicePixelRatio })),
+  ]);
+  return { width: screen.width, height: screen.height, canvas, dpr: canvas.dpr };
+}
+
+// The game draws at the page's size times the device pixel ratio, the ratio at most 2 (its
+// --pixel-ratio default): 844 x 390 CSS pixels at a ratio of 3 are 1688 x 780 pixels.
+const MAX_PIXEL_RATIO = 2;
+
+async function waitCanvas(s, w, h, what) {
+  const ratio = Math.min(MAX_PIXEL_RATIO, await s.page.evaluate(() => devicePixelRatio));
+  const want = { width: Math.round(w * ratio), height: Math.round(h * ratio) };
+  let now;
+  await waitFor(`the game's screen ${want.width} x ${want.height} ${what}`, async () => {
+    now = await canvasSize(s);
+    return now.width === want.width && now.height === want.height && now.canvas.width === want.width && now.canvas.height === want.height;
+  }, { timeout: s.limit(5000) }).catch((e) => {
+    fail(`${e.message}: the screen op says ${now.width} x ${now.height}, the canvas is ${now.canvas.width} x ${now.canvas.height} (device pixel ratio ${now.dpr})`);
+  });
+  return want;
+}
+
+async function portrait(s) {
+  await s.toLevel1({ controls: false });
+  const g = s.game, page = s.page;
+  const land = page.viewportSize();
+  const landscape = await waitCanvas(s, land.width, land.height, 'in landscape');
+  const t0 = await waitTimeRuns(s, await gameTime(g), 'before turning');
+  if ((await turnScreen(page)).shown) fail('the turn-your-phone screen shows in landscape');
+  await page.setViewportSize({ width: land.height, height: land.width });
+  let still, upright;
+  try {
+    const turn = await waitFor('the turn-your-phone screen shown in portrait', async () => {
+      const t = await turnScreen(page);
+      return t.shown && t.labelShown && t.text ? t : null;
+    }, { timeout: s.limit(5000) }).catch(async (e) => {
+      const q = await page.evaluate(() => ({ portrait: matchMedia('(orientation: portrait)').matches, coarse: matchMedia('(pointer: coarse)').matches }));
+      fail(`${e.message}: ${JSON.stringify(await turnScreen(page))}, (orientation: portrait) ${q.portrait}, (pointer: coarse) ${q.coarse}`);
+    });
+    upright = await waitCanvas(s, land.height, land.width, 'in portrait');
+    still = await watchTime(s, STILL_MS);
+    if (still.last !== still.first || still.first < t0)
+      fail(`with the turn-your-phone screen over it game time went from ${round(still.first, 3)} s to ${round(still.last, 3)} s over ${STILL_MS / 1000} s`);
+    s.turnText = turn.text;
+  } finally {
+    await page.setViewportSize(land);
+  }
+  await waitFor('the turn-your-phone screen gone in landscape', async () => !(await turnScreen(page)).shown, { timeout: s.limit(5000) });
+  await waitCanvas(s, land.width, land.height, 'back in landscape');
+  const after = await waitTimeRuns(s, still.last, 'back in landscape');
+  s.controlsSettled = false;
+  return `"${s.turnText}" shown in portrait, game time stood at ${round(still.first, 2)} s and ran again (${round(after, 2)} s) in landscape; ` +
+    `screen ${landscape.width} x ${landscape.height} → ${upright.width} x ${upright.height} → ${landscape.width} x ${landscape.height}`;
+}
+
 // ---- kept across a reload, and offline ----
 
 /** The preference file's lines as the page's IndexedDB copy holds them, or null. */
@@ -407,6 +651,118 @@ async function offlineStart(s) {
   return 'reloaded with the network cut and reached the main menu';
 }
 
+// ---- level 1 won by touch: the game's bot says what fingers do, CDP touches do it ----
+
+const WIN_WALL_MS = 240000; // wall time for the bot to win, over every attempt
+const WIN_ANSWER_MS = 15000; // a frame must come within this (a restart's reload included)
+const COMPLETE_PANEL = 'Canvas/LevelCompletePanel';
+
+/**
+ * The bot's answer for the first frame after `last` the game has drawn: asked after each of the
+ * browser's animation frames, once its callbacks (the game's frame among them) have run.
+ */
+async function nextAnswer(page, last, ms) {
+  return page.evaluate(async ([after, wait]) => {
+    const ask = window.hollowhouse.automation;
+    const end = performance.now() + wait;
+    for (;;) {
+      const r = ask({ op: 'autoplay_fingers' });
+      if (!r.ok || r.frame > after) return r;
+      if (performance.now() > end) return { ok: false, error: `no frame drawn after frame ${after} within ${wait / 1000} s` };
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    }
+  }, [last, ms]);
+}
+
+/** What the CDP fingers need to place a screen pixel on the page. */
+async function touchView(g) {
+  const screen = await g.must({ op: 'screen' });
+  const box = await g.page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width };
+  });
+  return { perPixel: box.width / screen.width, left: box.left, top: box.top, width: screen.width, height: screen.height };
+}
+
+async function levelChoiceOpen(g, levels) {
+  const open = [];
+  for (let n = 1; n <= levels; n++) open.push(await g.get(`Canvas/LevelChoice/Level${n}`, 'interactable', 'Button'));
+  return open;
+}
+
+async function winLevel1(s) {
+  await s.fresh();
+  await s.toMainMenu();
+  const g = s.game;
+  const before = await g.pref('CompletedLevels');
+  if (before.int !== 0) fail(`a fresh page starts with "CompletedLevels" ${JSON.stringify(before)}`);
+  await s.tapThroughMenu();
+  const cdp = await g.touchSession();
+  const fingers = new CdpFingers(cdp, await touchView(g));
+  const t0 = Date.now();
+  let last = -1, first = null, answers = 0, skipped = 0, answer = null;
+  const waits = [], touching = [], trace = [];
+  try {
+    for (;;) {
+      if (Date.now() - t0 > s.limit(WIN_WALL_MS)) {
+        fail(`not won within ${s.limit(WIN_WALL_MS) / 1000} s of wall time: attempt ${answer.attempts}, caught ${answer.caught} time(s), ` +
+          `${answer.seconds} s of game time; the bot's last doings: ${trace.slice(-8).map((t) => `${t.seconds} s ${t.activity}`).join(' | ')}`);
+      }
+      const ta = Date.now();
+      answer = await nextAnswer(s.page, last, s.limit(WIN_ANSWER_MS));
+      waits.push(Date.now() - ta);
+      if (!answer.ok) fail(`autoplay_fingers: ${answer.error}`);
+      if (first === null) first = answer;
+      else skipped += answer.frame - last - 1;
+      if (answer.activity !== trace.at(-1)?.activity && trace.push({ seconds: answer.seconds, activity: answer.activity }) > 40) trace.shift();
+      answers++;
+      last = answer.frame;
+      if (answer.done) break;
+      const tt = Date.now();
+      await fingers.apply(answer);
+      touching.push(Date.now() - tt);
+    }
+  } finally {
+    await fingers.release().catch(() => {});
+  }
+  const wall = (Date.now() - t0) / 1000;
+  const frames = last - first.frame;
+  const st = fingers.stats;
+  const figures = `won on attempt ${answer.attempts} (caught ${answer.caught} time(s)) in ${answer.seconds} s of game time, ` +
+    `${round(wall, 1)} s of wall time, ${round(frames / wall, 1)} fps; ${answers} answers, ${skipped} frame(s) without one; ` +
+    `${st.touchEvents} touch events, ${st.taps} taps, ${st.presses} presses, ${st.liftsOfAll} lifts of every finger, ${st.pressesCut} press(es) cut short`;
+  const mean = (a) => round(a.reduce((x, y) => x + y, 0) / Math.max(1, a.length), 1);
+  s.note(`an answer came ${mean(waits)} ms after the last one's touches were sent, and its touches took ${mean(touching)} ms to be taken, on average`);
+  if (!answer.won) fail(`the bot says done but not won: ${figures}`);
+  if (st.pressesCut) fail(`${st.pressesCut} held press(es) were let go before their "up": ${figures}`);
+  // The game says won the player's own way: the panel, the player's flag, the progress.
+  if (!(await g.shown(COMPLETE_PANEL))) fail(`the bot is done but ${COMPLETE_PANEL} is not shown`);
+  const player = await g.playerPath();
+  const won = await g.get(player, 'isLevelWon', 'FirstPersonController');
+  if (won !== true) fail(`the level-complete panel shows but ${player}'s isLevelWon is ${JSON.stringify(won)}`);
+  const completed = await g.pref('CompletedLevels');
+  if (!(completed.int >= 1)) fail(`level 1 won but "CompletedLevels" is ${JSON.stringify(completed)}`);
+  await waitFor('the win copied to IndexedDB', async () => {
+    const c = prefLine(await storedPrefs(s.page), 'CompletedLevels');
+    return c && Number(c.value) >= 1;
+  }, { timeout: s.limit(10000), every: 200 });
+  // Back to the menu by the panel's button; the level choice now opens level 2, and it loads.
+  await g.tap(`${COMPLETE_PANEL}/ExitButton`);
+  await g.waitScene('MainMenu', s.limit(60000));
+  await g.waitShown('Canvas/GeneralMenu/Play', true, s.limit(10000));
+  await g.tap('Canvas/GeneralMenu/Play');
+  await g.waitShown('Canvas/LevelChoice/Level2', true, s.limit(10000));
+  const open = await levelChoiceOpen(g, 3);
+  const want = [true, true, completed.int >= 2];
+  if (open.join() !== want.join())
+    fail(`after level 1 was won ("CompletedLevels" ${completed.int}) the level buttons 1-3 are interactable ${JSON.stringify(open)}, expected ${JSON.stringify(want)}`);
+  await g.tap('Canvas/LevelChoice/Level2');
+  await g.waitScene('2', s.limit(90000));
+  const number = await g.get(await g.playerPath(), 'levelNumber', 'FirstPersonController');
+  if (number !== 2) fail(`the Level 2 button loaded scene "2", but its player's levelNumber is ${number}`);
+  return `${figures}; "CompletedLevels" ${completed.int}; the level choice opened level 2`;
+}
+
 // ---- what the screenshots show and what the console said ----
 
 const SCENE_SHOTS = ['Logo', 'MainMenu', 'LevelChoice', 'Loading', '1', 'OptionsWindow'];
@@ -457,8 +813,11 @@ function cases() {
     ...WINDOWS.map((w) => ({ name: `pause: the ${w.name} window opens and closes`, run: (s) => inLevel(s, () => pauseWindow(s, w)) })),
     { name: 'options: a drag on the Sensitivity slider sets "Sensitivity"', run: (s) => inLevel(s, () => sensitivityDrag(s)) },
     { name: 'options: a swipe after the drag turns him as the new "Sensitivity" says', run: (s) => inLevel(s, () => sensitivityTurns(s)) },
+    { name: 'hidden: the page hidden stops game time and saves a preference changed just before, shown it runs again', run: (s) => inLevel(s, () => hiddenPage(s)) },
+    { name: 'portrait: the turn-your-phone screen shows and game time stops; the canvas follows the viewport', run: (s) => inLevel(s, () => portrait(s)) },
     { name: 'storage: "Sensitivity" and "CompletedLevels" survive a reload', run: keptOverReload },
     { name: 'offline: with the network cut after the first load the page still starts', run: offlineStart },
+    { name: 'bot: level 1 played to its level-complete panel by the bot\'s fingers through CDP touches, then level 2 opens', run: winLevel1, starts: true, limit: WIN_WALL_MS + 150000 },
     ...SCENE_SHOTS.map((what) => ({ name: `screens: the screenshot of ${what} is a drawn scene`, run: (s) => drawnScreenshot(s, what), noPage: true })),
     { name: 'console: no error over the whole run', run: consoleClean, noPage: true },
   ];

@@ -44,4 +44,23 @@ async function phoneContext(browser, { deviceScaleFactor = 3, ...more } = {}) {
   });
 }
 
-module.exports = { CHROMIUM_ARGS, findChromium, launchChromium, phoneContext };
+/**
+ * Playwright keeps every page it drives shown: its own session on the page holds Chrome's focus
+ * emulation on, which keeps the page visible even behind another tab. With `hideable`, that is
+ * turned off for `page`, so another tab brought to the front hides it as a phone's home button
+ * would (document.visibilityState 'hidden', no animation frames); without, it is on again.
+ */
+async function setHideable(page, hideable) {
+  let session = null;
+  try {
+    session = page._connection.toImpl(page).delegate._mainFrameSession._client;
+  } catch {
+    // said below
+  }
+  if (!session || typeof session.send !== 'function')
+    throw new Error('cannot reach playwright-core\'s own session on the page to turn its focus emulation off ' +
+      '(a playwright-core other than the one package-lock.json names?)');
+  await session.send('Emulation.setFocusEmulationEnabled', { enabled: !hideable });
+}
+
+module.exports = { CHROMIUM_ARGS, findChromium, launchChromium, phoneContext, setHideable };

@@ -26,12 +26,13 @@ const AD_PAGE = 'TestAdOverlay/Page';
 const AD_CLOSE = 'TestAdOverlay/Close';
 
 class Session {
-  constructor({ browser, server, out, gameArguments, slow = 1 }) {
+  constructor({ browser, server, out, gameArguments, slow = 1, initScript = null }) {
     this.browser = browser;
     this.server = server;
     this.out = out;
     this.gameArguments = gameArguments;
     this.slow = slow; // every time limit is multiplied by this (--slow on a slow machine)
+    this.initScript = initScript; // run in every page first (--init-script)
     this.context = null;
     this.page = null;
     this.game = null;
@@ -84,12 +85,17 @@ class Session {
     });
   }
 
-  /** A new context (empty storage, no service worker) and page; nothing loaded yet. */
-  async fresh() {
+  /**
+   * A new context (empty storage, no service worker) and page; nothing loaded yet. `initScript`
+   * runs in its pages before the page's own scripts, after the game's arguments and the probes.
+   */
+  async fresh({ initScript = '' } = {}) {
     await this.closeContext();
     this.context = await phoneContext(this.browser);
     const args = JSON.stringify(this.gameArguments);
     await this.context.addInitScript(`window.hollowhouseArguments = ${args};\n${PAGE_PROBES}`);
+    if (this.initScript) await this.context.addInitScript(this.initScript);
+    if (initScript) await this.context.addInitScript(initScript);
     this.page = await this.context.newPage();
     this.watch(this.page);
     this.game = new Game(this.page);
