@@ -464,6 +464,7 @@ async function hiddenPage(s) {
   }
   await g.waitShown('Canvas/OptionsWindow', false, s.limit(10000));
   await s.dismissTestAd();
+  s.sensitivity = value; // what the reload case is to find
   if (!saved) fail(`each of ${tries} drags was saved by the game's own delay before the page could be hidden, so the save on hiding was never seen`);
   return `hidden ${STILL_MS / 1000} s at ${round(still.first, 2)} s of game time (${still.frames} animation frames meanwhile), ` +
     `running again (${round(after, 2)} s) once shown; "Sensitivity" ${round(value, 3)} in IndexedDB while hidden` +
@@ -651,6 +652,239 @@ async function offlineStart(s) {
   return 'reloaded with the network cut and reached the main menu';
 }
 
+// ---- a reload in the middle of a save ----
+
+const RELOADS = 8;
+const RELOAD_DELAY_MS = 300;
+
+/**
+ * Keeps in the page's session storage (which outlives a reload) each copy of the preferences to
+ * IndexedDB the game starts and whether it ended, and when the page went away.
+ */
+async function recordCopies(page) {
+  await page.evaluate(() => {
+    if (window.__hhCopies) return;
+    window.__hhCopies = true;
+    const note = (what) => {
+      const list = JSON.parse(sessionStorage.getItem('hh-copies') || '[]');
+      list.push(what);
+      sessionStorage.setItem('hh-copies', JSON.stringify(list));
+      return list.length - 1;
+    };
+    const fs = Module.FS;
+    const syncfs = fs.syncfs;
+    fs.syncfs = function (populate, callback) {
+      if (populate) return syncfs.apply(this, arguments);
+      const k = note({ copy: 'started', hidden: document.hidden });
+      if (window.__hhOnCopy) window.__hhOnCopy();
+      return syncfs.call(this, populate, function (err) {
+        note({ copy: err ? `failed: ${err}` : 'ended', of: k });
+        return callback.apply(this, arguments);
+      });
+    };
+    window.addEventListener('pagehide', () => note({ page: 'gone' }));
+  });
+}
+
+/**
+ * Where the page's going fell, by its last copy: during it (the game's own, or the one it began as
+ * the page went away, which the page's end cuts off), after it ended, or before any.
+ */
+function whenGone(notes) {
+  const copies = notes.map((n, k) => ({ ...n, k })).filter((n) => n.copy === 'started');
+  if (!copies.length) return 'before any copy';
+  const last = copies.at(-1);
+  const which = last.hidden ? 'the copy begun as the page went' : 'the game\'s copy';
+  return notes.some((n) => n.of === last.k) ? `after ${which} ended` : `during ${which}`;
+}
+
+async function reloadDuringSave(s) {
+  await s.toMainMenu();
+  const g = s.game, page = s.page;
+  const seen = new Map(), outcome = new Map();
+  const lines = [];
+  const listen = (m) => {
+    if (/^prefs: /.test(m.text())) lines.push(m.text());
+  };
+  page.on('console', listen);
+  try {
+    let old = (await g.pref('Sensitivity')).float;
+    for (let i = 0; i < RELOADS; i++) {
+      await recordCopies(page);
+      await page.evaluate(() => sessionStorage.removeItem('hh-copies'));
+      // A new value, then a reload 0-300 ms after the change (before the game's save, which
+      // waits half a second) or after the game started copying the saved file to IndexedDB.
+      const value = Math.fround(round(2 + 36 * Math.random(), 3));
+      const fromCopy = i % 2 === 1;
+      const delay = Math.floor(Math.random() * (RELOAD_DELAY_MS + 1));
+      await page.evaluate(async ([v, waitCopy, ms]) => {
+        const copied = waitCopy ? new Promise((ok, no) => {
+          window.__hhOnCopy = ok;
+          setTimeout(() => no(new Error(`the game started no copy of its preferences within ${ms / 1000} s of the change`)), ms);
+        }) : null;
+        const r = window.hollowhouse.automation({ op: 'pref_set', key: 'Sensitivity', float: v });
+        if (!r.ok) throw new Error(`pref_set: ${r.error}`);
+        await copied;
+      }, [value, fromCopy, s.limit(5000)]);
+      await new Promise((r) => setTimeout(r, delay));
+      await s.load({ reload: true });
+      const notes = await page.evaluate(() => JSON.parse(sessionStorage.getItem('hh-copies') || '[]'));
+      const when = whenGone(notes);
+      seen.set(when, (seen.get(when) ?? 0) + 1);
+      const what = `reload ${i + 1}, ${delay} ms after the ${fromCopy ? 'copy began' : 'change'} (${when})`;
+      const [now, files] = await Promise.all([g.pref('Sensitivity'), page.evaluate(() => Module.FS.readdir('/prefs'))]);
+      const damaged = files.filter((f) => /\.damaged-/.test(f));
+      if (lines.length) fail(`${what}: the game said ${lines.join(' | ')}`);
+      if (damaged.length) fail(`${what}: the preferences folder holds ${damaged.join(', ')} (${files.join(', ')})`);
+      if (now.type !== 'float' || (now.float !== old && now.float !== value))
+        fail(`${what}: "Sensitivity" reads ${JSON.stringify(now)}; it was ${old} and was changed to ${value}`);
+      if (when === 'after the game\'s copy ended' && now.float !== value)
+        fail(`${what}: "Sensitivity" reads ${now.float}, though the copy of ${value} to IndexedDB had ended before the reload`);
+      const kept = now.float === value && value !== old ? 'new' : 'old';
+      outcome.set(kept, (outcome.get(kept) ?? 0) + 1);
+      old = now.float;
+    }
+  } finally {
+    page.off('console', listen);
+  }
+  const count = (m) => [...m].map(([k, n]) => `${k} ${n}x`).join(', ');
+  return `${RELOADS} reloads, a clean file every time, the value ${count(outcome)}; the page went ${count(seen)}`;
+}
+
+// ---- the browser keeps no storage ----
+
+// Ways a browser refuses storage: no IndexedDB (some private modes), opening it throws (storage
+// blocked for the site), the request fails (Firefox's private windows), or it never answers.
+const REFUSALS = [
+  { name: 'no IndexedDB at all', script: `Object.defineProperty(window, 'indexedDB', { get: () => undefined, configurable: true });`, play: true },
+  { name: 'opening IndexedDB throws', script: `IDBFactory.prototype.open = function () { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };` },
+  { name: 'opening IndexedDB fails', script: `IDBFactory.prototype.open = function () {
+      const request = { error: new DOMException('A mutation operation was attempted on a database that did not allow mutations.', 'InvalidStateError'), result: undefined };
+      setTimeout(() => { if (request.onerror) request.onerror.call(request, { target: request, preventDefault() {}, stopPropagation() {} }); }, 20);
+      return request;
+    };` },
+  { name: 'IndexedDB never answers', script: `IDBFactory.prototype.open = function () { return {}; };` },
+];
+
+// Counts the times the page's storage notice comes up, from the page's first script on.
+const NOTICE_PROBE = `
+  window.__hhNotice = { shows: 0 };
+  document.addEventListener('DOMContentLoaded', () => {
+    const el = document.getElementById('notice');
+    let shown = !el.hidden;
+    new MutationObserver(() => {
+      if (!el.hidden && !shown) window.__hhNotice.shows++;
+      shown = !el.hidden;
+    }).observe(el, { attributes: true });
+  });
+`;
+
+async function notice(page) {
+  return page.evaluate(() => {
+    const el = document.getElementById('notice');
+    const cs = getComputedStyle(el);
+    return { shows: window.__hhNotice.shows, shown: !el.hidden && cs.display !== 'none' && cs.visibility !== 'hidden', text: el.textContent.trim() };
+  });
+}
+
+async function storageRefused(s, row) {
+  await s.fresh({ initScript: `${NOTICE_PROBE}\n${row.script}` });
+  await s.toMainMenu();
+  const g = s.game, page = s.page;
+  if (!(await page.evaluate(() => window.hollowhouse.storageRefused()))) fail('hollowhouse.storageRefused() is false');
+  // The main menu's first start wrote its values and the game saved them (in memory only).
+  await waitFor('the game\'s first save', () => page.evaluate(() => Module.FS.readdir('/prefs').includes('prefs.txt')), { timeout: s.limit(10000) });
+  const n = await notice(page);
+  if (n.shows !== 1 || !n.text) fail(`the storage notice came up ${n.shows} time(s) (${JSON.stringify(n)}), once wanted`);
+  const [first, sens, done] = await Promise.all([g.pref('1stTimeInGame'), g.pref('Sensitivity'), g.pref('CompletedLevels')]);
+  if (first.int !== 1 || Math.abs(sens.float - 4.9) > 1e-4 || done.int !== 0)
+    fail(`the first start's preferences read "1stTimeInGame" ${JSON.stringify(first)}, "Sensitivity" ${JSON.stringify(sens)}, "CompletedLevels" ${JSON.stringify(done)}`);
+  let played = '';
+  if (row.play) {
+    // The game plays on: level 1 by taps, its options slider at the first start's sensitivity.
+    await s.tapThroughMenu();
+    await g.tap('Canvas/OptionsButton');
+    await g.waitShown('Canvas/OptionsWindow', true, s.limit(10000));
+    const v = await g.get(SLIDER, 'value', 'Slider');
+    await g.tap('Canvas/OptionsWindow/CloseButton');
+    if (Math.abs(v - 4.9) > 1e-3) fail(`in level 1 the Sensitivity slider reads ${round(v, 3)}, not the first start's 4.9`);
+    played = '; level 1 reached by taps, its slider at 4.9';
+  }
+  const again = await notice(page);
+  if (again.shows !== 1) fail(`the storage notice came up ${again.shows} times`);
+  return `refused, the notice "${n.text}" came up once, "Sensitivity" 4.9${played}`;
+}
+
+// ---- the game cannot start ----
+
+const WEBGL2_NULL = `(() => {
+  const get = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...more) { return type === 'webgl2' ? null : get.call(this, type, ...more); };
+})();`;
+const NO_START = [
+  { name: 'no WebGL 2 (getContext gives null)', script: WEBGL2_NULL, title: 'This game needs WebGL 2', gameFiles: false },
+  { name: 'no WebGL 2 (getContext throws)', script: `(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (type, ...more) {
+        if (type === 'webgl2') throw new Error('WebGL 2 is blocked');
+        return get.call(this, type, ...more);
+      };
+    })();`, title: 'This game needs WebGL 2', gameFiles: false },
+  // The page's own test passes, the game's canvas is refused its context (a browser's limit of
+  // contexts, a driver that gives up): the player must not be left on the loading screen.
+  { name: 'WebGL 2 refused to the game\'s canvas only', script: `(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (type, ...more) { return type === 'webgl2' && this.id === 'canvas' ? null : get.call(this, type, ...more); };
+    })();`, gameFiles: true },
+  { name: 'an option the game does not know', script: `window.hollowhouseArguments = ['--no-such-option'];`, gameFiles: true },
+];
+const GAME_FILES = /\.(wasm|data)$/;
+
+async function problemScreen(page) {
+  return page.evaluate(() => {
+    const el = document.getElementById('problem');
+    const title = document.getElementById('problem-title');
+    const cs = getComputedStyle(el);
+    const r = el.getBoundingClientRect();
+    return {
+      shown: !el.hidden && cs.display !== 'none' && cs.visibility !== 'hidden' && r.width > 0 && r.height > 0,
+      title: title.textContent.trim(),
+      titleShown: getComputedStyle(title).visibility !== 'hidden' && title.getBoundingClientRect().width > 0,
+      text: document.getElementById('problem-text').textContent.trim(),
+      loading: !document.getElementById('loading').hidden,
+      scene: window.hollowhouse ? window.hollowhouse.scene : null,
+    };
+  });
+}
+
+async function cannotStart(s, row) {
+  await s.fresh({ initScript: row.script });
+  const page = s.page;
+  const asked = [], errors = [];
+  page.on('request', (r) => asked.push(new URL(r.url()).pathname));
+  page.on('pageerror', (e) => errors.push(String(e && e.message ? e.message : e)));
+  const served = s.server.requests.length;
+  await page.goto(`${s.server.origin}/`, { waitUntil: 'load', timeout: s.limit(30000) });
+  const p = await waitFor('the page\'s problem screen', async () => {
+    const now = await problemScreen(page);
+    return now.shown && now.title && now.titleShown ? now : null;
+  }, { timeout: s.limit(row.gameFiles ? 15000 : 10000) }).catch(async (e) => {
+    const now = await problemScreen(page);
+    fail(`${e.message}: ${now.loading ? 'the loading screen is still up' : 'no loading screen'}, ${JSON.stringify(now)}`);
+  });
+  if (row.title && p.title !== row.title) fail(`the problem screen says "${p.title}", not "${row.title}"`);
+  if (p.loading) fail(`the problem screen "${p.title}" shows, but so does the loading screen`);
+  // Whatever the page might still ask for comes now, or not at all.
+  await page.waitForLoadState('networkidle', { timeout: s.limit(10000) }).catch(() => {});
+  const shot = pixelStats(decodePng(await page.screenshot({ timeout: s.limit(20000) })));
+  if (shot.variance < MIN_VARIANCE || shot.colours < MIN_COLOURS)
+    fail(`the problem screen "${p.title}" looks blank: brightness variance ${round(shot.variance, 1)}, ${shot.colours} colours`);
+  const files = [...asked, ...s.server.requests.slice(served).map((r) => r.path)].filter((f) => GAME_FILES.test(f));
+  if (!row.gameFiles && files.length) fail(`the page says "${p.title}" but asked for the game's files: ${[...new Set(files)].join(', ')}`);
+  if (errors.length) fail(`uncaught page error(s): ${errors.join(' | ')}`);
+  return `"${p.title}": ${p.text.slice(0, 60)}…${row.gameFiles ? '' : '; no .wasm or .data asked for'}`;
+}
+
 // ---- level 1 won by touch: the game's bot says what fingers do, CDP touches do it ----
 
 const WIN_WALL_MS = 240000; // wall time for the bot to win, over every attempt
@@ -816,8 +1050,11 @@ function cases() {
     { name: 'hidden: the page hidden stops game time and saves a preference changed just before, shown it runs again', run: (s) => inLevel(s, () => hiddenPage(s)) },
     { name: 'portrait: the turn-your-phone screen shows and game time stops; the canvas follows the viewport', run: (s) => inLevel(s, () => portrait(s)) },
     { name: 'storage: "Sensitivity" and "CompletedLevels" survive a reload', run: keptOverReload },
+    { name: 'storage: a reload in the middle of a save leaves the preferences clean, old or new', run: reloadDuringSave },
     { name: 'offline: with the network cut after the first load the page still starts', run: offlineStart },
     { name: 'bot: level 1 played to its level-complete panel by the bot\'s fingers through CDP touches, then level 2 opens', run: winLevel1, starts: true, limit: WIN_WALL_MS + 150000 },
+    ...REFUSALS.map((row) => ({ name: `refused storage: ${row.name}: the game starts, says so once and plays with the first start's preferences`, run: (s) => storageRefused(s, row), starts: true })),
+    ...NO_START.map((row) => ({ name: `cannot start: ${row.name}: the page says so`, run: (s) => cannotStart(s, row), starts: true })),
     ...SCENE_SHOTS.map((what) => ({ name: `screens: the screenshot of ${what} is a drawn scene`, run: (s) => drawnScreenshot(s, what), noPage: true })),
     { name: 'console: no error over the whole run', run: consoleClean, noPage: true },
   ];
