@@ -340,7 +340,10 @@ async function hidePage(s) {
   await other.bringToFront();
   await waitFor('the game\'s page hidden behind another tab', async () => (await visibility(page)) === 'hidden',
     { timeout: s.limit(5000) }).catch(async (e) => {
-    fail(`${e.message}: its document.visibilityState is "${await visibility(page)}"`);
+    const now = await visibility(page);
+    await other.close().catch(() => {});
+    await setHideable(page, false).catch(() => {});
+    fail(`${e.message}: its document.visibilityState is "${now}"`);
   });
   return {
     show: async () => {
@@ -766,25 +769,34 @@ const REFUSALS = [
   { name: 'IndexedDB never answers', script: `IDBFactory.prototype.open = function () { return {}; };` },
 ];
 
-// Counts the times the page's storage notice comes up, from the page's first script on.
+// Counts the times the page's storage notice comes up, from the page's first script on, and
+// whether a player could read it each time: laid out, not hidden, faded in within a second.
 const NOTICE_PROBE = `
-  window.__hhNotice = { shows: 0 };
+  window.__hhNotice = { shows: 0, seen: 0, text: '' };
   document.addEventListener('DOMContentLoaded', () => {
     const el = document.getElementById('notice');
     let shown = !el.hidden;
+    const look = (left) => {
+      const cs = getComputedStyle(el), r = el.getBoundingClientRect();
+      if (!el.hidden && cs.display !== 'none' && cs.visibility !== 'hidden' && Number(cs.opacity) > 0.9 && r.width > 0 && r.height > 0) {
+        window.__hhNotice.seen++;
+        window.__hhNotice.text = el.textContent.trim();
+      } else if (left > 0) {
+        setTimeout(() => look(left - 1), 100);
+      }
+    };
     new MutationObserver(() => {
-      if (!el.hidden && !shown) window.__hhNotice.shows++;
+      if (!el.hidden && !shown) {
+        window.__hhNotice.shows++;
+        look(10);
+      }
       shown = !el.hidden;
     }).observe(el, { attributes: true });
   });
 `;
 
 async function notice(page) {
-  return page.evaluate(() => {
-    const el = document.getElementById('notice');
-    const cs = getComputedStyle(el);
-    return { shows: window.__hhNotice.shows, shown: !el.hidden && cs.display !== 'none' && cs.visibility !== 'hidden', text: el.textContent.trim() };
-  });
+  return page.evaluate(() => ({ ...window.__hhNotice }));
 }
 
 async function storageRefused(s, row) {
@@ -795,7 +807,8 @@ async function storageRefused(s, row) {
   // The main menu's first start wrote its values and the game saved them (in memory only).
   await waitFor('the game\'s first save', () => page.evaluate(() => Module.FS.readdir('/prefs').includes('prefs.txt')), { timeout: s.limit(10000) });
   const n = await notice(page);
-  if (n.shows !== 1 || !n.text) fail(`the storage notice came up ${n.shows} time(s) (${JSON.stringify(n)}), once wanted`);
+  if (n.shows !== 1) fail(`the storage notice came up ${n.shows} time(s), once wanted`);
+  if (n.seen !== 1 || !n.text) fail(`the storage notice came up but could not be read (${JSON.stringify(n)})`);
   const [first, sens, done] = await Promise.all([g.pref('1stTimeInGame'), g.pref('Sensitivity'), g.pref('CompletedLevels')]);
   if (first.int !== 1 || Math.abs(sens.float - 4.9) > 1e-4 || done.int !== 0)
     fail(`the first start's preferences read "1stTimeInGame" ${JSON.stringify(first)}, "Sensitivity" ${JSON.stringify(sens)}, "CompletedLevels" ${JSON.stringify(done)}`);
@@ -1024,7 +1037,9 @@ function consoleClean(s, results) {
   const errors = counted.filter((e) => !e.quiet);
   const requests = counted.filter((e) => e.quiet);
   const tail = left ? ` (${left} during the failed offline case not counted)` : '';
-  if (s.gameErr.size) s.note(`the game's standard error said: ${[...s.gameErr].slice(0, 10).join(' | ')}`);
+  // The bot's own trace (its "autoplay" lines) is left out.
+  const said = [...s.gameErr].filter((l) => !/^autoplay /.test(l));
+  if (said.length) s.note(`the game's standard error said: ${said.slice(0, 10).join(' | ')}`);
   if (errors.length || requests.length) {
     const seen = new Map(); // line -> times
     for (const e of [...errors, ...requests]) {
