@@ -865,6 +865,7 @@ async function problemScreen(page) {
       titleShown: getComputedStyle(title).visibility !== 'hidden' && title.getBoundingClientRect().width > 0,
       text: document.getElementById('problem-text').textContent.trim(),
       loading: !document.getElementById('loading').hidden,
+      onTop: el.contains(document.elementFromPoint(innerWidth / 2, innerHeight / 2)),
       scene: window.hollowhouse ? window.hollowhouse.scene : null,
     };
   });
@@ -886,7 +887,7 @@ async function cannotStart(s, row) {
     fail(`${e.message}: ${now.loading ? 'the loading screen is still up' : 'no loading screen'}, ${JSON.stringify(now)}`);
   });
   if (row.title && p.title !== row.title) fail(`the problem screen says "${p.title}", not "${row.title}"`);
-  if (p.loading) fail(`the problem screen "${p.title}" shows, but so does the loading screen`);
+  if (!p.onTop) fail(`the problem screen "${p.title}" shows, but something lies over it${p.loading ? ' (the loading screen is up too)' : ''}`);
   // Whatever the page might still ask for comes now, or not at all.
   await page.waitForLoadState('networkidle', { timeout: s.limit(10000) }).catch(() => {});
   const shot = pixelStats(decodePng(await page.screenshot({ timeout: s.limit(20000) })));
