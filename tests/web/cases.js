@@ -433,6 +433,7 @@ async function hiddenPage(s) {
       const [min, max, v0] = await Promise.all(['minValue', 'maxValue', 'value'].map((f) => g.get(SLIDER, f, 'Slider')));
       const target = v0 < (min + max) / 2 ? min + 0.7 * (max - min) : min + 0.3 * (max - min);
       await flickSlider(g, SLIDER, target);
+      await g.frames(2); // the game has taken the lift (hiding calls off the touches not yet taken)
       hidden = await hidePage(s);
       try {
         value = (await g.pref('Sensitivity')).float;
@@ -455,8 +456,6 @@ async function hiddenPage(s) {
           fail(`${e.message}; ${made.length ? 'the game started copying it while hidden, but the copy never landed' : 'the game never started a copy of it'} ` +
             `(IndexedDB holds "${(prefLine(await storedPrefs(page), 'Sensitivity') ?? {}).value}")`);
         });
-        const frames = await page.evaluate(() => window.__hhFrames);
-        saved = { frames };
       } finally {
         await hidden.show();
       }
@@ -901,7 +900,10 @@ async function cannotStart(s, row) {
 
 // ---- level 1 won by touch: the game's bot says what fingers do, CDP touches do it ----
 
-const WIN_WALL_MS = 240000; // wall time for the bot to win, over every attempt
+// Wall time for the bot to win, over every attempt. Its fingers reach the game two or three frames
+// after it asks (Chrome delivers touches at its frames here), and the game runs in real time:
+// seen 50 to 205 s of game time, one to five attempts, at 20 to 36 frames a second.
+const WIN_WALL_MS = 300000;
 const WIN_ANSWER_MS = 15000; // a frame must come within this (a restart's reload included)
 const COMPLETE_PANEL = 'Canvas/LevelCompletePanel';
 
