@@ -145,10 +145,12 @@ class CdpFingers {
         this.stats.presses++;
         added = true;
       }
-      if (want.move && !f.move) f.move = this.finger(want.move.at), added = true;
-      if (want.lookStick && !f.lookStick) f.lookStick = this.finger(want.lookStick.at), added = true;
-      if (want.look && !f.look) f.look = this.finger(want.look.start), added = true;
-      if (want.run && !f.run) f.run = this.finger(want.run), added = true;
+      const firstAt = { move: want.move?.at, lookStick: want.lookStick?.at, look: want.look?.start, run: want.run };
+      for (const k of KINDS) {
+        if (!want[k] || f[k]) continue;
+        f[k] = this.finger(firstAt[k]);
+        added = true;
+      }
       if (added) this.send('touchStart', this.held());
     }
     // Then every held finger moves to where it must be in the next frame: one touchMove.
