@@ -76,14 +76,17 @@ async function main() {
   if (opts.only) {
     // The cases before the chosen ones still run when a chosen one needs their state, back to
     // the last one that starts a page of its own (`starts`); the screens and console checks need
-    // every case, so they go unless chosen.
+    // every case before them, so they go unless chosen.
     const chosen = list.map((c) => c.name.includes(opts.only));
     if (!chosen.includes(true)) usage(`no case is named with "${opts.only}"`);
     const needed = chosen.slice();
-    for (let i = list.length - 1, want = false; i >= 0; i--) {
-      want = want || chosen[i];
+    for (let i = list.length - 1, want = false, all = false; i >= 0; i--) {
+      if (chosen[i]) {
+        want = true;
+        all = all || !!list[i].noPage;
+      }
       if (want && !list[i].noPage) needed[i] = true;
-      if (list[i].starts) want = false;
+      if (list[i].starts && !all) want = false;
     }
     list = list.filter((c, i) => needed[i]);
   }

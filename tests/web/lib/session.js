@@ -41,7 +41,6 @@ class Session {
     this.notes = [];
     this.recent = []; // the page's last console lines, of any kind, for a failure's reason
     this.gameErr = new Set(); // the game's standard error lines over the run
-    this.stderr = []; // the same, each time said: {text, during}
     this.networkCut = false; // set while a case has the network cut
     this.levelFailure = null;
     this.controlsSettled = false;
@@ -71,10 +70,7 @@ class Session {
       // The game's standard error comes as the page's own warnings (its Module.printErr is
       // console.warn), not those of a script file such as the browser's deprecation notes: kept
       // to be shown, not counted.
-      if (m.type() === 'warning' && !/\.js(\?|#|$)/.test(loc && loc.url ? loc.url : '')) {
-        this.gameErr.add(m.text());
-        this.stderr.push({ text: m.text(), during: this.during });
-      }
+      if (m.type() === 'warning' && !/\.js(\?|#|$)/.test(loc && loc.url ? loc.url : '')) this.gameErr.add(m.text());
       if (m.type() !== 'error') return;
       this.console.push({ kind: 'console error', text: m.text(), where: loc && loc.url ? loc.url : '', during: this.during, cut: this.networkCut });
     });
