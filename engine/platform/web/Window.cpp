@@ -51,6 +51,9 @@ EM_JS(void, hh_canvas_origin, (double* out), {
     HEAPF64[out >> 3] = r.left;
     HEAPF64[(out >> 3) + 1] = r.top;
 });
+EM_JS(void, hh_page_started, (), {
+    if (Module.hhStarted) Module.hhStarted();
+});
 EM_JS(void, hh_page_quit, (), {
     if (Module.onQuit) Module.onQuit();
 });
@@ -195,6 +198,7 @@ public:
         last_ = emscripten_get_now();
         // 0: at the browser's animation frames (the display's rate; none while hidden).
         emscripten_set_main_loop_arg(&WebWindow::AnimationFrame, this, 0, false);
+        hh_page_started();
         return 0;
     }
 
@@ -454,8 +458,8 @@ private:
     int width_ = 0, height_ = 0;
     int safeAreaAge_ = 0;
     std::array<float, 4> insets_{};
-    Vec2 scale_{1.0f};                     // canvas pixels per CSS pixel
-    Vec2 origin_{0.0f};                    // the canvas's top-left corner in the page, CSS pixels
+    Vec2 scale_{1.0f};   // canvas pixels per CSS pixel
+    Vec2 origin_{0.0f};  // the canvas's top-left corner in the page, CSS pixels
     double last_ = 0.0;  // ms, the last animation frame
     long long frameLimit_ = -1, framesRun_ = 0;
     bool hidden_ = false;   // the page is not shown

@@ -6,6 +6,8 @@
 //   onFirstFrame()       the first frame has been drawn (hide the loading screen)
 //   onStorageRefused()   the browser keeps nothing (private mode): progress is not kept
 //   onQuit()             the game quit (its menu's Quit button) and draws no more frames
+//   onStartFailed(why)   the game could not start (no WebGL 2 for its canvas, a refused
+//                        option or scene); `why` is the first line it wrote about it
 // and may call hollowhouse.setCovered(true) while its own screen (turn your
 // phone) lies over the game, which stops the game until setCovered(false).
 
@@ -102,6 +104,22 @@
   });
 
   var hh = window.hollowhouse = window.hollowhouse || {};
+  hh.running = false;  // the frames have started
+
+  // A game that cannot start says why on its standard error and returns from main: the
+  // page hears of it once main has returned without the frames having started.
+  var startProblem = '';
+  var pagePrintErr = Module.printErr || function (text) { console.warn(text); };
+  Module.printErr = function (text) {
+    if (!startProblem && /^(error: |hollowhouse: )/.test(text)) startProblem = text;
+    pagePrintErr(text);
+  };
+  Module.postRun = [].concat(Module.postRun || []);
+  Module.postRun.push(function () {
+    if (hh.running || !Module.onStartFailed) return;
+    try { Module.onStartFailed(startProblem || 'the game did not start'); } catch (e) { console.error(e); }
+  });
+  Module.hhStarted = function () { hh.running = true; };
   hh.sceneTimes = {};  // scene name -> performance.now() of its first drawn frame
   hh.scene = '';
   var readyResolve;
