@@ -19,9 +19,11 @@ namespace hh {
 class RenderScaleGovernor {
 public:
     struct Limits {
-        float minScale = 0.35f;               // never below this share of the screen's resolution [0.25..1]
+        float minScale = 0.35f;               // never below this share of the screen's points [0.125..1]
         double pixelBudget = 1280.0 * 720.0;  // the 3D view's pixels at most (the starting scale)
-        double slowSeconds = 1.0 / 27.0;      // a mean frame interval above this lowers the scale
+        // A mean frame interval above this lowers the scale. A display at 60 Hz shows a frame that
+        // misses one refresh at the next: 30 a second is met only with some frames to spare.
+        double slowSeconds = 1.0 / 32.0;
         double fastSeconds = 1.0 / 45.0;      // below this for raiseAfter seconds raises it
         double raiseAfter = 2.0;              // seconds
         double window = 0.5;                  // seconds of frames per judgement

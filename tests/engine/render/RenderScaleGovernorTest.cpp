@@ -59,7 +59,7 @@ TEST(RenderScaleGovernor, HoldsBetweenTheMarksAndIgnoresSingleLongFrames) {
     Feed(g, 1.0 / 33.0, 1.0);  // the half second that held frames of both speeds is judged
     const float settled = g.Scale();
     ASSERT_LT(settled, 1.0f);
-    // 33 fps: neither slow (31) nor fast (45).
+    // 33 fps: neither slow (32) nor fast (45).
     EXPECT_FLOAT_EQ(Feed(g, 1.0 / 33.0, 20.0), settled);
     // A scene load's frame of 2 s among fast ones neither lowers it nor breaks the fast run.
     for (int i = 0; i < 3; ++i) {
